@@ -1,0 +1,67 @@
+#include "PluginProcessor.h"
+
+TavroAudioProcessor::TavroAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "PARAMS", createParameterLayout()),
+      currentRoom (6),
+      peakLeft (0.0f),
+      peakRight (0.0f),
+      lastSeenRoom (-1),
+      bypassMix (0.0f),
+      smoothedOutputGain (1.0f)
+{
+    // Looked up once here so the audio thread never searches by name.
+    const std::array<std::pair<const char*, std::atomic<float>**>, 12> cached {{
+        { "size", &sizeParam },       { "decay", &decayParam },     { "tone", &toneParam },
+        { "mix", &mixParam },         { "shimmer", &shimmerParam }, { "predelay", &predelayParam },
+        { "drive", &driveParam },     { "garnish", &garnishParam }, { "mood", &moodParam },
+        { "room", &roomParam },       { "bypass", &bypassParam },   { "output", &outputParam },
+    }};
+
+    for (const auto& [id, pointer] : cached)
+        *pointer = apvts.getRawParameterValue (id);
+}
+
+TavroAudioProcessor::~TavroAudioProcessor() = default;
+
+const juce::String TavroAudioProcessor::getName() const { return "The Tavro"; }
+
+double TavroAudioProcessor::getTailLengthSeconds() const { return 6.0; }
+bool TavroAudioProcessor::acceptsMidi() const { return false; }
+bool TavroAudioProcessor::producesMidi() const { return false; }
+bool TavroAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* TavroAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool TavroAudioProcessor::hasEditor() const { return true; }
+
+bool TavroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+
+    if (in != out)
+        return false;
+
+    return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
+}
+
+void TavroAudioProcessor::prepareToPlay (double, int) {}
+
+void TavroAudioProcessor::releaseResources() {}
+
+void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void TavroAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void TavroAudioProcessor::setStateInformation (const void*, int) {}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new TavroAudioProcessor();
+}

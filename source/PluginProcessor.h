@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class TavroAudioProcessor : public juce::AudioProcessor
+{
+public:
+    struct RoomInfo
+    {
+        const char* name;
+        float size;
+        float decay;
+        float tone;
+        float mix;
+    };
+
+    // The thirteen rooms, indexed by room index; also the host's programs.
+    static const std::array<RoomInfo, 13> rooms;
+
+    TavroAudioProcessor();
+    ~TavroAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    std::atomic<int> currentRoom;
+
+public:
+    std::atomic<float> peakLeft;
+    std::atomic<float> peakRight;
+
+private:
+    std::atomic<float>* sizeParam = nullptr;
+    std::atomic<float>* decayParam = nullptr;
+    std::atomic<float>* toneParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* shimmerParam = nullptr;
+    std::atomic<float>* predelayParam = nullptr;
+    std::atomic<float>* driveParam = nullptr;
+    std::atomic<float>* garnishParam = nullptr;
+    std::atomic<float>* moodParam = nullptr;
+    std::atomic<float>* roomParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+
+    int lastSeenRoom;
+    float bypassMix;
+    float smoothedOutputGain;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessor)
+};
