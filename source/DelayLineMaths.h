@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+// The small pieces of arithmetic every delay line of the engine shares: the
+// flanger, pre-delay, room modulation, shimmer and the Cherry vibrato all keep
+// a two-channel ring buffer with one write position and read it back at
+// fractional positions under a sine LFO.
+namespace tavro
+{
+    // ceil (seconds x rate) samples, at least one, worked out in double so the
+    // lengths do not depend on float rounding of the rate.
+    inline int lineLength (double seconds, double rate)
+    {
+        return juce::jmax (1, static_cast<int> (std::ceil (seconds * rate)));
+    }
+
+    // Gives a line two channels of `length` samples and zeroes it; an
+    // allocation that is already big enough is reused.
+    inline void sizeLine (juce::AudioBuffer<float>& line, int length)
+    {
+        line.setSize (2, length, false, true, true);
+        line.clear();
+    }
+
+    inline int wrapIndex (int index, int length)
+    {
+        // Positions stay within one turn of the line, so the division only
+        // runs for indices that are really out of range.
+        if (index < 0 || index >= length)
+            index = ((index % length) + length) % length;
+
+        return index;
+    }
+
+    // The position after `position`; cheaper than a remainder per sample.
+    inline int nextPosition (int position, int length)
+    {
+        return position + 1 == length ? 0 : position + 1;
+    }
+
+    // Linear interpolation between the two samples around `position`, which
+    // may lie before the start of the line.
+    inline float readFractional (const float* line, int length, float position)
+    {
+        const auto floored = std::floor (position);
+        const auto i0 = wrapIndex (static_cast<int> (floored), length);
+        const auto i1 = nextPosition (i0, length);
+        const auto fraction = position - floored;
+        return line[i0] * (1.0f - fraction) + line[i1] * fraction;
+    }
+
+    inline int advancePosition (int position, int numSamples, int length)
+    {
+        return (position + numSamples) % length;
+    }
+
+    // A stored LFO phase after a block. Letting it grow for a thousand turns
+    // before folding it back keeps the per-block cost to one multiply while
+    // the float still resolves the phase finely enough.
+    inline float advancePhase (float phase, int numSamples, float increment)
+    {
+        phase += static_cast<float> (numSamples) * increment;
+
+        if (phase > 6283.1855f)
+            phase = std::fmod (phase, 6.2831855f);
+
+        return phase;
+    }
+
+    // Delay in samples of a read head swept by a sine: from 1 sample at the
+    // LFO's trough to 1 + 2 x half at its crest.
+    inline float sweptDelay (float lfo, float half)
+    {
+        return 1.0f + half * (1.0f + lfo);
+    }
+
+    // Cross-fade weight of a shimmer read head `distance` samples behind the
+    // write position: 1 at a quarter of the line, falling to 0 at no distance
+    // and at half the line and beyond.
+    inline float shimmerHeadWeight (float distance, float quarter)
+    {
+        return juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (distance - quarter) / quarter);
+    }
+}

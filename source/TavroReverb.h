@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+// The reverb engine. The processor owns it by value, writes its control fields
+// (the atomics below) and runs process once per block; the message thread may
+// write algorithm, flangerOn and the hyper multipliers at any time. Every
+// buffer is sized in prepare, so process never allocates.
+class TavroReverb
+{
+public:
+    TavroReverb();
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset();
+    void process (juce::AudioBuffer<float>& buffer);
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using FilterPair = std::array<Filter, 2>;
+    using Line = juce::AudioBuffer<float>;
+
+    void applyParams();
+    void updateToneFilter();
+
+    void processFlanger (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processCore (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
+    void processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float mixAmount, float hyperMixFactor);
+
+    double sampleRate = 44100.0;
+    juce::Reverb reverbCore;
+    juce::Reverb::Parameters coreParams;
+    FilterPair toneShelf;
+    FilterPair roomLowPass;
+    FilterPair roomHighPass;
+    float roomModPhase = 0.0f;
+    Line roomModLine;
+    int roomModWritePos = 0;
+    Line preDelayLine;
+    int preDelayWritePos = 0;
+    int preDelaySamples = 0;
+    juce::AudioBuffer<float> dryBuffer;
+
+public:
+    std::atomic<float> targetSize { 0.55f };
+    std::atomic<float> targetDecay { 0.40f };
+    std::atomic<float> targetTone { 0.55f };
+    std::atomic<float> targetMix { 0.35f };
+    std::atomic<float> targetShimmer { 0.0f };
+    std::atomic<float> targetPreDelay { 0.0f };
+    std::atomic<int> roomIndex { 6 };
+    std::atomic<int> algorithm { 0 };
+
+private:
+    float lastTone = -1.0f;
+    int lastRoom = -1;
+    float smoothedSize = 0.55f;
+    float smoothedDecay = 0.40f;
+    float smoothedTone = 0.55f;
+    float smoothedMix = 0.35f;
+    float smoothedShimmer = 0.0f;
+    float smoothedPreDelay = 0.0f;
+    float smoothedMood = 0.5f;
+    Line shimmerLine;
+    int shimmerWritePos = 0;
+    std::array<float, 2> shimmerReadPos {};
+    FilterPair shimmerHighPass;
+
+public:
+    std::atomic<bool> flangerOn { false };
+
+private:
+    Line flangerLine;
+    int flangerWritePos = 0;
+    float flangerPhase = 0.0f;
+
+public:
+    std::atomic<float> targetDrive { 0.0f };
+    std::atomic<int> garnishIndex { 0 };
+    std::atomic<float> targetMood { 0.5f };
+
+private:
+    FilterPair moodLowShelf;
+    FilterPair moodHighShelf;
+    float lastMood = -1.0f;
+
+public:
+    std::atomic<float> hyperSize { 1.0f };
+    std::atomic<float> hyperDecay { 1.0f };
+    std::atomic<float> hyperTone { 1.0f };
+    std::atomic<float> hyperMix { 1.0f };
+
+private:
+    float cherryPhase = 0.0f;
+    Line cherryLine;
+    int cherryWritePos = 0;
+    FilterPair saltShelf;
+    std::array<float, 2> lemonPrev {};
+    float smoothedDrive = 0.0f;
+
+    // Tests read the engine's private state through this peer; it offers
+    // const access only.
+    friend class TavroReverbInspector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroReverb)
+};
