@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 TavroAudioProcessor::TavroAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -35,7 +37,7 @@ bool TavroAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* TavroAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TavroAudioProcessorEditor (*this);
 }
 
 bool TavroAudioProcessor::hasEditor() const { return true; }
@@ -50,16 +52,6 @@ bool TavroAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 
     return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
 }
-
-void TavroAudioProcessor::prepareToPlay (double, int) {}
-
-void TavroAudioProcessor::releaseResources() {}
-
-void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
-
-void TavroAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void TavroAudioProcessor::setStateInformation (const void*, int) {}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

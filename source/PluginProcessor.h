@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TavroReverb.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -53,6 +55,7 @@ private:
 public:
     std::atomic<float> peakLeft;
     std::atomic<float> peakRight;
+    TavroReverb reverb;
 
 private:
     std::atomic<float>* sizeParam = nullptr;
@@ -71,6 +74,13 @@ private:
     int lastSeenRoom;
     float bypassMix;
     float smoothedOutputGain;
+
+    // The unprocessed block that the bypass crossfade blends back; sized once in
+    // prepareToPlay for the largest block and layout, so the audio thread never
+    // allocates it.
+    juce::AudioBuffer<float> bypassCopy;
+
+    void processSubBlock (juce::AudioBuffer<float>& block);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessor)
 };

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+
+// Decides, once per editor tick, which backend events the page gets: the room,
+// the bypass state, a rising output level and six continuous parameters. It
+// remembers what it last produced, so only changes travel; a produced event
+// counts as sent even when the web view drops it.
+class EventMirror
+{
+public:
+    using Send = std::function<void (const juce::Identifier& eventName, const juce::var& payload)>;
+
+    // One 50 ms tick. Events go out in the order setRoom, setBypass, peak, then
+    // setParam for size, decay, tone, mix, shimmer, drive. An empty send still
+    // updates the members, as an editor without a web view does.
+    void tick (juce::AudioProcessorValueTreeState& apvts, float peakLeft, float peakRight, const Send& send);
+
+    int getLastRoomIndex() const noexcept { return lastRoomIndex; }
+    bool getLastBypass() const noexcept { return lastBypass; }
+    const std::array<float, 6>& getLastParamValues() const noexcept { return lastParamValues; }
+    float getPeakHold() const noexcept { return peakHold; }
+    float getLastPeakLevel() const noexcept { return lastPeakLevel; }
+
+private:
+    void mirrorRoom (juce::AudioProcessorValueTreeState&, const Send&);
+    void mirrorBypass (juce::AudioProcessorValueTreeState&, const Send&);
+    void mirrorPeak (float peakLeft, float peakRight, const Send&);
+    void mirrorParams (juce::AudioProcessorValueTreeState&, const Send&);
+
+    int lastRoomIndex = -1;
+    bool lastBypass = false;
+    std::array<float, 6> lastParamValues { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    float peakHold = 0.0f;
+    float lastPeakLevel = 0.0f;
+};

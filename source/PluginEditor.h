@@ -1,0 +1,53 @@
+#pragma once
+
+#include "EventMirror.h"
+#include "PluginProcessor.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+// The editor's web view. It stays on the embedded page: only addresses under
+// the resource provider's root and the blank page may load.
+class SinglePageBrowser : public juce::WebBrowserComponent
+{
+public:
+    explicit SinglePageBrowser (const Options& options);
+    ~SinglePageBrowser() override;
+
+    bool pageAboutToLoad (const juce::String& newURL) override;
+
+    // The navigation rule itself, kept apart from the web view so it can be
+    // checked without one.
+    static bool isAllowedAddress (const juce::String& address);
+};
+
+// The plug-in's window: a fixed-size frame around one web view showing the
+// embedded page. The page plays the plug-in through native functions; the
+// timer reveals the view and mirrors the processor's state back as events.
+class TavroAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                  private juce::Timer
+{
+public:
+    explicit TavroAudioProcessorEditor (TavroAudioProcessor& p);
+    ~TavroAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // The reveal deadline: true once at least 800 ms separate the two readings
+    // of the millisecond counter. Unsigned arithmetic keeps the difference
+    // right when the counter wraps in between.
+    static bool revealDeadlinePassed (juce::uint32 nowMs, juce::uint32 createdAtMs);
+
+private:
+    void timerCallback() override;
+    void revealBrowser();
+    juce::WebBrowserComponent::Options createBrowserOptions();
+
+    TavroAudioProcessor& processorRef;
+    std::unique_ptr<SinglePageBrowser> browser;
+    EventMirror eventMirror;
+    bool browserShown = false;
+    juce::uint32 browserCreatedAtMs = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessorEditor)
+};

@@ -1,0 +1,395 @@
+// The editor with its real web view, under an X server (xvfb-run -a): the page
+// loads from the embedded resources, plays the plug-in through the native
+// functions and hears the host through the events.
+#include "EditorSession.h"
+#include "NativeFunctions.h"
+#include "ProcessTree.h"
+#include "X11Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+    constexpr int kPageTimeoutMs = 20000;
+    constexpr int kChangeTimeoutMs = 3000;
+
+    X11Screen* screen = nullptr;
+
+    // The page-state file lives in the user's application-data folder, which
+    // JUCE finds through HOME on Linux; WebKit keeps its own data under the
+    // XDG folders, and JUCE its helper files under TMPDIR. All of them point
+    // into one throw-away folder, set before any test reads them.
+    class IsolatedUserFolders : public ::testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            root = juce::File::createTempFile ("tavro-editor-tests");
+            ASSERT_TRUE (root.createDirectory());
+
+            const std::pair<const char*, const char*> folders[] = {
+                { "HOME", "home" },
+                { "XDG_CONFIG_HOME", "home/.config" },
+                { "XDG_DATA_HOME", "home/.local/share" },
+                { "XDG_CACHE_HOME", "home/.cache" },
+                { "TMPDIR", "tmp" },
+            };
+
+            for (const auto& [variable, folder] : folders)
+            {
+                const auto path = root.getChildFile (folder);
+                ASSERT_TRUE (path.createDirectory());
+                setenv (variable, path.getFullPathName().toRawUTF8(), 1);
+            }
+
+            screen = new X11Screen();
+        }
+
+        void TearDown() override
+        {
+            delete screen;
+            screen = nullptr;
+            root.deleteRecursively();
+        }
+
+    private:
+        juce::File root;
+    };
+
+    [[maybe_unused]] auto* const isolatedUserFolders = ::testing::AddGlobalTestEnvironment (new IsolatedUserFolders);
+
+    // Drives the page the way a user's gesture does: set the control, then
+    // fire the event the page listens to.
+    const char* const kDriver = R"js(
+        window.__drive = {
+            range (selector, value) {
+                const input = document.querySelector(selector);
+                input.value = value;
+                input.dispatchEvent(new Event("input", { bubbles: true }));
+            },
+            choose (id, value) {
+                const select = document.getElementById(id);
+                select.value = value;
+                select.dispatchEvent(new Event("change", { bubbles: true }));
+            },
+            check (id, on) {
+                const box = document.getElementById(id);
+                box.checked = on;
+                box.dispatchEvent(new Event("change", { bubbles: true }));
+            },
+            click (selector) { document.querySelector(selector).click(); }
+        };
+        true;
+    )js";
+
+    juce::String near (const juce::String& expression, double value, double tolerance)
+    {
+        return "Math.abs(Number(" + expression + ") - (" + juce::String (value) + ")) <= " + juce::String (tolerance);
+    }
+
+    juce::String sliderValue (const juce::String& attribute, const juce::String& name)
+    {
+        return "document.querySelector('input[type=\"range\"][" + attribute + "=\"" + name + "\"]').value";
+    }
+}
+
+class EditorWebView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (screen, nullptr);
+        ASSERT_TRUE (screen->isOpen()) << "needs an X display: run under xvfb-run -a";
+
+        // Every test starts without a stored page state.
+        NativeFunctions::pageStateFile().deleteFile();
+        processor.prepareToPlay (48000.0, 512);
+    }
+
+    float raw (const char* id) const
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
+
+    void setHostValue (const char* id, float rawValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
+    }
+
+    // Opens an editor and waits until the page has finished starting.
+    std::unique_ptr<EditorSession> openReadyEditor (TavroAudioProcessor& p)
+    {
+        auto session = std::make_unique<EditorSession> (p);
+        revealMs = session->waitForReveal (kPageTimeoutMs);
+        readyMs = session->waitForPageReady (kPageTimeoutMs);
+        EXPECT_GE (revealMs, 0.0) << "the web view was never shown";
+        EXPECT_GE (readyMs, 0.0) << "the page never finished starting";
+
+        if (readyMs >= 0.0)
+            session->evaluate (kDriver);
+
+        return session;
+    }
+
+    TavroAudioProcessor processor;
+    double revealMs = -1.0;
+    double readyMs = -1.0;
+};
+
+TEST_F (EditorWebView, ShowsThePageWithEveryFontAndTheHostsValues)
+{
+    setHostValue ("room", 3.0f);
+    setHostValue ("size", 0.8f);
+    setHostValue ("garnish", 2.0f);
+    setHostValue ("bypass", 1.0f);
+
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+    std::cout << "[ timing ] editor: constructor " << session->getConstructionMs() << " ms, web view shown after "
+              << revealMs << " ms, page ready after " << readyMs << " ms\n";
+
+    auto& editor = session->getEditor();
+    EXPECT_EQ (editor.getWidth(), 920);
+    EXPECT_EQ (editor.getHeight(), 620);
+    EXPECT_FALSE (editor.isResizable());
+    EXPECT_TRUE (session->getBrowser().isVisible());
+    EXPECT_EQ (session->getBrowser().getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (session->evaluate ("location.href").toString(),
+               juce::WebBrowserComponent::getResourceProviderRoot() + "plugin.html");
+
+    // Every face the style sheet declares came through the resource provider.
+    const auto fonts = juce::JSON::parse (session->evaluate (
+        "JSON.stringify([...document.fonts].map(f => ({ family: f.family.replace(/[\"']/g, ''), status: f.status })))").toString());
+    const juce::StringArray expectedFamilies { "Monoton", "Press Start 2P", "Special Elite", "VT323", "UnifrakturMaguntia",
+                                               "Yeseva One", "Orbitron", "Limelight", "Bodoni Moda", "Pinyon Script", "Cinzel" };
+    juce::StringArray loadedFamilies;
+
+    for (const auto& face : *fonts.getArray())
+    {
+        SCOPED_TRACE (face["family"].toString());
+        EXPECT_EQ (face["status"].toString(), "loaded");
+        loadedFamilies.addIfNotAlreadyThere (face["family"].toString());
+    }
+
+    loadedFamilies.sort (false);
+    auto sortedExpected = expectedFamilies;
+    sortedExpected.sort (false);
+    EXPECT_EQ (loadedFamilies, sortedExpected);
+
+    // The host's values as the page shows them.
+    EXPECT_NEAR (static_cast<double> (session->evaluate ("Number(" + sliderValue ("data-param", "size") + ")")), 0.8, 0.006);
+    EXPECT_TRUE (session->evaluate ("document.querySelector('button[data-room=\"3\"]').classList.contains('selected')"));
+    EXPECT_EQ (static_cast<int> (session->evaluate ("document.querySelectorAll('button[data-room].selected').length")), 1);
+    EXPECT_EQ (session->evaluate ("document.getElementById('garnish').value").toString(), "2");
+    EXPECT_TRUE (session->evaluate ("document.getElementById('bypass').checked"));
+
+    // A person can look at what the editor shows; the web view is a window of
+    // its own, so only the screen holds it.
+    pumpMessagesFor (300);
+    const auto shot = screen->grab (editor.getScreenBounds());
+    ASSERT_TRUE (shot.isValid());
+    const auto file = juce::File (TAVRO_BINARY_DIR).getChildFile ("editor-screenshot.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+
+    // The page, not the bare background: many colours, not one gradient.
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < shot.getHeight(); y += 4)
+        for (int x = 0; x < shot.getWidth(); x += 4)
+            colours.insert (shot.getPixelAt (x, y).getARGB());
+
+    EXPECT_GT (colours.size(), 50u);
+}
+
+TEST_F (EditorWebView, FrontendReadyAnswersEveryCall)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    // Five more calls once the view is shown: each one answers, with nothing.
+    session->evaluate (R"js(
+        import("./juce_frontend/index.js")
+            .then(m => Promise.all([1, 2, 3, 4, 5].map(() => m.getNativeFunction("frontendReady")())))
+            .then(answers => { window.__answers = answers; });
+        true;
+    )js");
+
+    ASSERT_TRUE (session->waitForScript ("Array.isArray(window.__answers)"));
+    EXPECT_TRUE (session->evaluate ("window.__answers.length === 5 && window.__answers.every(a => a === undefined || a === null)"));
+    EXPECT_TRUE (session->getBrowser().isVisible());
+}
+
+TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    auto& reverb = processor.reverb;
+    const auto close = [] (float a, float b, float tolerance) { return std::abs (a - b) <= tolerance; };
+
+    const struct
+    {
+        const char* gesture;
+        std::function<bool()> hostSees;
+    } cases[] = {
+        { "__drive.range('input[data-param=\"size\"]', 0.25)",    [&] { return close (raw ("size"), 0.25f, 0.001f); } },
+        { "__drive.range('input[data-param=\"predelay\"]', 0.7)", [&] { return close (raw ("predelay"), 0.7f, 0.001f); } },
+        { "__drive.range('input[data-param=\"mood\"]', 0.8)",     [&] { return close (raw ("mood"), 0.8f, 0.001f); } },
+        { "__drive.range('input[data-param=\"output\"]', -6)",    [&] { return close (raw ("output"), -6.0f, 0.01f); } },
+        { "__drive.click('button[data-room=\"4\"]')",             [&] { return close (raw ("room"), 4.0f, 0.001f); } },
+        { "__drive.click('#room-next')",                          [&] { return close (raw ("room"), 5.0f, 0.001f); } },
+        { "__drive.click('#room-prev')",                          [&] { return close (raw ("room"), 4.0f, 0.001f); } },
+        { "__drive.choose('garnish', '3')",                       [&] { return close (raw ("garnish"), 3.0f, 0.001f); } },
+        { "__drive.check('bypass', true)",                        [&] { return close (raw ("bypass"), 1.0f, 0.001f); } },
+        { "__drive.check('bypass', false)",                       [&] { return close (raw ("bypass"), 0.0f, 0.001f); } },
+        { "__drive.choose('algorithm', 'hall')",                  [&] { return reverb.algorithm.load() == 3; } },
+        { "__drive.check('flanger', true)",                       [&] { return reverb.flangerOn.load(); } },
+        { "__drive.range('input[data-hyper=\"mix\"]', 1.6)",      [&] { return close (reverb.hyperMix.load(), 1.6f, 0.001f); } },
+        { "__drive.range('input[data-hyper=\"size\"]', 2)",       [&] { return close (reverb.hyperSize.load(), 2.0f, 0.001f); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gesture);
+        session->evaluate (juce::String (c.gesture) + "; true");
+        EXPECT_TRUE (pumpUntil (c.hostSees, kChangeTimeoutMs));
+    }
+}
+
+TEST_F (EditorWebView, HostChangesReachThePageThroughEvents)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    setHostValue ("decay", 0.9f);
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "decay"), 0.9, 0.006), kChangeTimeoutMs));
+
+    // A program change moves the room and the room's four values.
+    processor.setCurrentProgram (8);
+    EXPECT_TRUE (session->waitForScript ("document.querySelector('button[data-room=\"8\"]').classList.contains('selected')", kChangeTimeoutMs));
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "size"), raw ("size"), 0.006), kChangeTimeoutMs));
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "mix"), raw ("mix"), 0.006), kChangeTimeoutMs));
+
+    setHostValue ("bypass", 1.0f);
+    EXPECT_TRUE (session->waitForScript ("document.getElementById('bypass').checked", kChangeTimeoutMs));
+    setHostValue ("bypass", 0.0f);
+    EXPECT_TRUE (session->waitForScript ("! document.getElementById('bypass').checked", kChangeTimeoutMs));
+
+    // A loud block lights the peak lamp.
+    processor.peakLeft = 0.9f;
+    EXPECT_TRUE (session->waitForScript (near ("document.getElementById('peak-light').dataset.level", 0.9, 0.001), kChangeTimeoutMs));
+}
+
+TEST_F (EditorWebView, PageStateSurvivesClosingAndReopening)
+{
+    {
+        const auto session = openReadyEditor (processor);
+        ASSERT_GE (readyMs, 0.0);
+
+        session->evaluate ("__drive.choose('algorithm', 'spring'); __drive.check('flanger', true);"
+                           "__drive.range('input[data-hyper=\"decay\"]', 1.7); true");
+        ASSERT_TRUE (pumpUntil ([this]
+                                {
+                                    const auto state = juce::JSON::parse (NativeFunctions::pageStateFile());
+                                    return state["algorithm"] == juce::var ("spring")
+                                        && static_cast<bool> (state["flanger"])
+                                        && std::abs (static_cast<double> (state["hyper"]["decay"]) - 1.7) < 0.001;
+                                },
+                                kChangeTimeoutMs));
+    }
+
+    // A new editor on a new processor: the page restores its own settings
+    // and hands them to the fresh engine.
+    TavroAudioProcessor reopened;
+    reopened.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (reopened.reverb.algorithm.load(), 0);
+
+    const auto session = openReadyEditor (reopened);
+    ASSERT_GE (readyMs, 0.0);
+
+    EXPECT_EQ (session->evaluate ("document.getElementById('algorithm').value").toString(), "spring");
+    EXPECT_TRUE (session->evaluate ("document.getElementById('flanger').checked"));
+    EXPECT_TRUE (session->evaluate (near (sliderValue ("data-hyper", "decay"), 1.7, 0.006)));
+
+    EXPECT_EQ (reopened.reverb.algorithm.load(), 1);
+    EXPECT_TRUE (reopened.reverb.flangerOn.load());
+    EXPECT_NEAR (reopened.reverb.hyperDecay.load(), 1.7f, 0.001f);
+}
+
+TEST_F (EditorWebView, RefusesToLeaveTheEmbeddedPage)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    const auto page = juce::WebBrowserComponent::getResourceProviderRoot() + "plugin.html";
+    session->evaluate ("window.__stillHere = true; true");
+
+    const char* const attempts[] = {
+        "location.href = 'https://example.com/'",
+        "location.assign('http://127.0.0.1:9/')",
+        "(() => { const a = document.createElement('a'); a.href = 'https://example.com/'; document.body.appendChild(a); a.click(); })()",
+        "location.href = 'about:blank#elsewhere'",
+    };
+
+    for (const auto* attempt : attempts)
+    {
+        SCOPED_TRACE (attempt);
+        session->evaluate (juce::String (attempt) + "; true");
+        pumpMessagesFor (1000);
+
+        // Same address and the same document: nothing was replaced.
+        EXPECT_EQ (session->evaluate ("location.href").toString(), page);
+        EXPECT_TRUE (session->evaluate ("window.__stillHere === true"));
+    }
+}
+
+TEST_F (EditorWebView, OpeningAndClosingTwentyTimesLeavesNothingBehind)
+{
+    const auto self = static_cast<int> (getpid());
+    std::set<int> helpers;
+    double constructionTotalMs = 0.0, revealTotalMs = 0.0, readyTotalMs = 0.0;
+    int reveals = 0;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        EditorSession session (processor);
+        constructionTotalMs += session.getConstructionMs();
+
+        // Every other editor is closed at once, before its first tick; the
+        // rest wait for the page.
+        if (round % 2 == 1)
+        {
+            const auto shownMs = session.waitForReveal (kPageTimeoutMs);
+            const auto readyAfterMs = session.waitForPageReady (kPageTimeoutMs);
+            ASSERT_GE (shownMs, 0.0);
+            ASSERT_GE (readyAfterMs, 0.0);
+            revealTotalMs += shownMs;
+            readyTotalMs += readyAfterMs;
+            ++reveals;
+        }
+
+        const auto running = descendantProcesses (self);
+        EXPECT_FALSE (running.empty()) << "no web view helper was started";
+        helpers.insert (running.begin(), running.end());
+    }
+
+    std::cout << "[ timing ] means over 20 editors: constructor " << constructionTotalMs / 20
+              << " ms; over " << reveals << " of them: web view shown after " << revealTotalMs / reveals
+              << " ms, page ready after " << readyTotalMs / reveals << " ms\n";
+
+    // The helpers' own children go away with them, a little later.
+    EXPECT_TRUE (pumpUntil ([&] { return stillRunning (helpers).empty(); }, 5000));
+    EXPECT_TRUE (descendantProcesses (self).empty());
+
+    const auto tempDir = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    EXPECT_TRUE (tempDir.findChildFiles (juce::File::findFilesAndDirectories, false, "temp_*_juce_linux_subprocess").isEmpty());
+}

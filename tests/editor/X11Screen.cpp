@@ -1,0 +1,126 @@
+#include "X11Screen.h"
+
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+struct X11Screen::Connection
+{
+    void* library = nullptr;
+    Display* display = nullptr;
+
+    decltype (&XCloseDisplay) closeDisplay = nullptr;
+    decltype (&XGetImage) getImage = nullptr;
+    decltype (&XSync) sync = nullptr;
+
+    template <typename Function>
+    Function symbol (const char* name) const
+    {
+        return reinterpret_cast<Function> (dlsym (library, name));
+    }
+};
+
+namespace
+{
+    // What JUCE asks for with "only if it exists"; a window manager would have
+    // created them, and a request naming the missing atom fails the server.
+    const char* const windowManagerAtoms[] = {
+        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_MOVERESIZE", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
+        "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+        "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL",
+    };
+
+    juce::uint8 channel (unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0)
+            return 0;
+
+        int shift = 0;
+
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+
+        const auto maximum = mask >> shift;
+        return static_cast<juce::uint8> ((((pixel & mask) >> shift) * 255) / maximum);
+    }
+}
+
+X11Screen::X11Screen()
+    : connection (std::make_unique<Connection>())
+{
+    auto& c = *connection;
+    c.library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+    if (c.library == nullptr)
+        return;
+
+    const auto openDisplay = c.symbol<decltype (&XOpenDisplay)> ("XOpenDisplay");
+    const auto internAtom = c.symbol<decltype (&XInternAtom)> ("XInternAtom");
+    c.closeDisplay = c.symbol<decltype (&XCloseDisplay)> ("XCloseDisplay");
+    c.getImage = c.symbol<decltype (&XGetImage)> ("XGetImage");
+    c.sync = c.symbol<decltype (&XSync)> ("XSync");
+
+    if (openDisplay == nullptr || internAtom == nullptr || c.closeDisplay == nullptr || c.getImage == nullptr || c.sync == nullptr)
+        return;
+
+    c.display = openDisplay (nullptr);
+
+    if (c.display == nullptr)
+        return;
+
+    for (const auto* name : windowManagerAtoms)
+        internAtom (c.display, name, False);
+
+    c.sync (c.display, False);
+}
+
+X11Screen::~X11Screen()
+{
+    if (connection->display != nullptr)
+        connection->closeDisplay (connection->display);
+
+    if (connection->library != nullptr)
+        dlclose (connection->library);
+}
+
+bool X11Screen::isOpen() const
+{
+    return connection->display != nullptr;
+}
+
+juce::Image X11Screen::grab (juce::Rectangle<int> area) const
+{
+    if (! isOpen() || area.isEmpty())
+        return {};
+
+    auto& c = *connection;
+    c.sync (c.display, False);
+
+    auto* ximage = c.getImage (c.display, DefaultRootWindow (c.display),
+                               area.getX(), area.getY(),
+                               static_cast<unsigned int> (area.getWidth()), static_cast<unsigned int> (area.getHeight()),
+                               AllPlanes, ZPixmap);
+
+    if (ximage == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+    {
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto pixel = XGetPixel (ximage, x, y);
+            pixels.setPixelColour (x, y, juce::Colour (channel (pixel, ximage->red_mask),
+                                                       channel (pixel, ximage->green_mask),
+                                                       channel (pixel, ximage->blue_mask)));
+        }
+    }
+
+    XDestroyImage (ximage);
+    return image;
+}

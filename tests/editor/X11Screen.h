@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+// The test's own connection to the X server the editor is shown on. It
+// interns the window-manager atoms JUCE only looks up (a bare Xvfb has no
+// window manager to create them) and reads back what is on screen, web view
+// included, which a component snapshot cannot see. libX11 is loaded at run
+// time, as JUCE does, so the tests need no extra link step.
+class X11Screen
+{
+public:
+    X11Screen();
+    ~X11Screen();
+
+    bool isOpen() const;
+
+    // The pixels inside the given screen rectangle, as an RGB image.
+    juce::Image grab (juce::Rectangle<int> area) const;
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
