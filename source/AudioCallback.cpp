@@ -55,12 +55,12 @@ void safetyClip (juce::AudioBuffer<float>& block)
 }
 } // namespace
 
-void TavroAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    reverb.prepare (sampleRate, maximumExpectedSamplesPerBlock);
-
-    // Room for the longest sub-block rather than the announced block size, so a
-    // host that sends more than it announced still finds it.
+    // Engine and copy get room for the longest sub-block rather than the
+    // announced block size, so a host that sends more than it announced never
+    // makes the audio thread allocate.
+    reverb.prepare (sampleRate, maxSubBlockSamples);
     bypassCopy.setSize (maxChannels, maxSubBlockSamples, false, false, true);
 
     lastSeenRoom = -1;

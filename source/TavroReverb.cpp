@@ -272,7 +272,7 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     for (int ch = 0; ch < numChannels; ++ch)
         dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 
-    buffer.applyGain (0.6f);
+    trimInput (buffer, numSamples);
 
     if (flangerOn.load())
         processFlanger (buffer, numChannels, numSamples);
@@ -287,6 +287,20 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     processMoodTilt (buffer, numChannels, numSamples);
     processDrive (buffer, numChannels, numSamples, alpha);
     mixAndClip (buffer, numChannels, numSamples, mixAmount, hyperMixFactor);
+}
+
+void TavroReverb::trimInput (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    // A non-finite sample would live on in the core's combs and the filters'
+    // state and silence everything after it, so the wet path takes it as
+    // silence; the dry copy is left alone (the soft clip deals with it).
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::isfinite (samples[i]) ? 0.6f * samples[i] : 0.0f;
+    }
 }
 
 void TavroReverb::processFlanger (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)

@@ -27,6 +27,7 @@ private:
     void applyParams();
     void updateToneFilter();
 
+    void trimInput (juce::AudioBuffer<float>& buffer, int numSamples);
     void processFlanger (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processCore (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);

@@ -1,13 +1,12 @@
 #include "AllocationCounter.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
 
 namespace
 {
-    // Plain integers, so reading them inside operator new never allocates.
+    // Plain integers, so reading them inside the allocator never allocates.
     thread_local int armedOnThisThread = 0;
     thread_local long countOnThisThread = 0;
     std::atomic<int> armedEverywhere { 0 };
@@ -16,28 +15,6 @@ namespace
     long currentCount (AllocationCounter::Threads threads)
     {
         return threads == AllocationCounter::Threads::all ? countEverywhere.load() : countOnThisThread;
-    }
-
-    void* allocate (std::size_t size)
-    {
-        AllocationCounter::noteAllocation();
-        return std::malloc (size == 0 ? 1 : size);
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t alignment)
-    {
-        AllocationCounter::noteAllocation();
-        void* result = nullptr;
-        const auto align = std::max (static_cast<std::size_t> (alignment), sizeof (void*));
-        return posix_memalign (&result, align, size == 0 ? 1 : size) == 0 ? result : nullptr;
-    }
-
-    void* orThrow (void* pointer)
-    {
-        if (pointer == nullptr)
-            throw std::bad_alloc();
-
-        return pointer;
     }
 }
 
@@ -74,24 +51,53 @@ void AllocationCounter::noteAllocation() noexcept
         ++countEverywhere;
 }
 
-void* operator new (std::size_t size) { return orThrow (allocate (size)); }
-void* operator new[] (std::size_t size) { return orThrow (allocate (size)); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return orThrow (allocateAligned (size, alignment)); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return orThrow (allocateAligned (size, alignment)); }
-void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAligned (size, alignment); }
+// The C allocator is replaced rather than operator new, because JUCE's
+// HeapBlock (under AudioBuffer, Array and MemoryBlock) calls malloc directly,
+// and libstdc++'s operator new ends up here too. free stays glibc's own.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
 
-void operator delete (void* pointer) noexcept { std::free (pointer); }
-void operator delete[] (void* pointer) noexcept { std::free (pointer); }
-void operator delete (void* pointer, std::size_t) noexcept { std::free (pointer); }
-void operator delete[] (void* pointer, std::size_t) noexcept { std::free (pointer); }
-void operator delete (void* pointer, const std::nothrow_t&) noexcept { std::free (pointer); }
-void operator delete[] (void* pointer, const std::nothrow_t&) noexcept { std::free (pointer); }
-void operator delete (void* pointer, std::align_val_t) noexcept { std::free (pointer); }
-void operator delete[] (void* pointer, std::align_val_t) noexcept { std::free (pointer); }
-void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept { std::free (pointer); }
-void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept { std::free (pointer); }
-void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { std::free (pointer); }
-void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { std::free (pointer); }
+    void* malloc (std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* pointer, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
+
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        AllocationCounter::noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        return memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        auto* pointer = memalign (alignment, size);
+
+        if (pointer == nullptr)
+            return ENOMEM;
+
+        *result = pointer;
+        return 0;
+    }
+}

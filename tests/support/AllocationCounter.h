@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-// Counts heap allocations. The test binaries replace every global operator
-// new (plain, array, aligned, nothrow) with one that reports here; a Scope
+// Counts heap allocations. The test binaries replace the C allocator
+// (malloc, calloc, realloc and the aligned forms), which operator new and
+// JUCE's HeapBlock both end in, with one that reports here; a Scope
 // counts what happens while it lives, on the calling thread only or, with
 // Threads::all, on every thread:
 //
@@ -32,6 +33,6 @@ public:
         long start;
     };
 
-    // Called by the replaced operator new for every allocation.
+    // Called by the replaced allocator for every allocation.
     static void noteAllocation() noexcept;
 };

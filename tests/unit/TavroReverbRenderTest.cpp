@@ -282,3 +282,40 @@ TEST (TavroReverbRender, LongestTailFallsBelowMinus100DecibelsWithinTwentySecond
 
     EXPECT_LT (lastLoud, 20.0);
 }
+
+TEST (TavroReverbRender, RecoversFromNonFiniteAndExtremeInput)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto biggest = std::numeric_limits<float>::max();
+
+    for (const auto bad : { nan, inf, -inf, biggest })
+    {
+        for (int garnish = 0; garnish < 5; ++garnish)
+        {
+            SCOPED_TRACE (testing::Message() << "input " << bad << ", garnish " << garnish);
+            TavroReverb engine;
+            auto setting = everythingOn (garnish);
+            setting.mix = 1.0f;
+            prepareSettled (engine, setting);
+
+            // One bad sample per channel, then a plain tone.
+            juce::AudioBuffer<float> audio (2, 48000);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    audio.setSample (ch, i, i == 100 ? bad : 0.3f * std::sin (0.03f * static_cast<float> (i)));
+
+            render (engine, audio);
+
+            // The wet path must still sound once the tone has filled the room.
+            juce::AudioBuffer<float> tail (2, 24000);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < tail.getNumSamples(); ++i)
+                    tail.setSample (ch, i, 0.3f * std::sin (0.03f * static_cast<float> (i)));
+
+            render (engine, tail);
+            EXPECT_GT (tail.getRMSLevel (0, 12000, 12000), 0.05f);
+            EXPECT_GT (tail.getRMSLevel (1, 12000, 12000), 0.05f);
+        }
+    }
+}
