@@ -3,6 +3,7 @@
 // functions and hears the host through the events.
 #include "EditorSession.h"
 #include "NativeFunctions.h"
+#include "PluginEditor.h"
 #include "ProcessTree.h"
 #include "X11Screen.h"
 
@@ -392,4 +393,21 @@ TEST_F (EditorWebView, OpeningAndClosingTwentyTimesLeavesNothingBehind)
 
     const auto tempDir = juce::File::getSpecialLocation (juce::File::tempDirectory);
     EXPECT_TRUE (tempDir.findChildFiles (juce::File::findFilesAndDirectories, false, "temp_*_juce_linux_subprocess").isEmpty());
+}
+
+TEST_F (EditorWebView, EveryCreateEditorCallBuildsADistinctFixedSizeEditor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> first (processor.createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> second (processor.createEditor());
+
+    ASSERT_NE (dynamic_cast<TavroAudioProcessorEditor*> (first.get()), nullptr);
+    ASSERT_NE (dynamic_cast<TavroAudioProcessorEditor*> (second.get()), nullptr);
+    EXPECT_NE (first.get(), second.get());
+
+    for (const auto* editor : { first.get(), second.get() })
+    {
+        EXPECT_EQ (editor->getWidth(), 920);
+        EXPECT_EQ (editor->getHeight(), 620);
+        EXPECT_FALSE (editor->isResizable());
+    }
 }
