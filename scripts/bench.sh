@@ -5,7 +5,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TAVRO_BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target tavro_bench
+"$root/scripts/compile.sh" tavro_bench
 exec "$build/bench/tavro_bench" "$@"

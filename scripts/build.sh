@@ -5,9 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TAVRO_BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
+"$root/scripts/compile.sh"
 
 bundle="$build/Tavro_artefacts/Release/VST3/The Tavro.vst3"
 mkdir -p "$HOME/.vst3"

@@ -5,12 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TAVRO_BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build"
+"$root/scripts/compile.sh"
 
-jobs=$(nproc)
-run=(ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs")
+run=(ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)")
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"
 fi
