@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "BlockSmoothing.h"
+
 #include <cmath>
 
 namespace
@@ -137,12 +139,8 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
 
     const auto gainTarget = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputParam->load()));
-    const auto smoothing = 1.0f - std::exp (-static_cast<float> (numSamples) / (0.001f * 30.0f * sampleRate));
-    auto gain = smoothedOutputGain + (gainTarget - smoothedOutputGain) * smoothing;
-
-    if (std::abs (gain - gainTarget) < 0.00001f)
-        gain = gainTarget;
-
+    const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
+                                            tavro::blockSmoothingCoefficient (numSamples, sampleRate));
     smoothedOutputGain = gain;
 
     if (std::abs (gain - 1.0f) > 0.0001f)

@@ -1,5 +1,6 @@
 #include "TavroReverb.h"
 
+#include "BlockSmoothing.h"
 #include "DelayLineMaths.h"
 #include "DriveFlavours.h"
 
@@ -55,12 +56,6 @@ namespace
     {
         for (auto& filter : pair)
             filter.reset();
-    }
-
-    float smoothTowards (float smoothed, float target, float alpha)
-    {
-        smoothed += (target - smoothed) * alpha;
-        return std::abs (smoothed - target) < 0.00001f ? target : smoothed;
     }
 
     // Joins the straight line at 0.94 and approaches 1 without reaching past
@@ -250,15 +245,15 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
 
     const auto numChannels = juce::jmin (blockChannels, 2);
     const auto fs = static_cast<float> (sampleRate);
-    const auto alpha = 1.0f - std::exp (-static_cast<float> (numSamples) / (0.03f * fs));
+    const auto alpha = tavro::blockSmoothingCoefficient (numSamples, fs);
 
-    smoothedSize = smoothTowards (smoothedSize, targetSize.load(), alpha);
-    smoothedDecay = smoothTowards (smoothedDecay, targetDecay.load(), alpha);
-    smoothedTone = smoothTowards (smoothedTone, targetTone.load(), alpha);
-    smoothedMix = smoothTowards (smoothedMix, targetMix.load(), alpha);
-    smoothedShimmer = smoothTowards (smoothedShimmer, targetShimmer.load(), alpha);
-    smoothedPreDelay = smoothTowards (smoothedPreDelay, targetPreDelay.load(), alpha);
-    smoothedMood = smoothTowards (smoothedMood, targetMood.load(), alpha);
+    smoothedSize = tavro::smoothTowards (smoothedSize, targetSize.load(), alpha);
+    smoothedDecay = tavro::smoothTowards (smoothedDecay, targetDecay.load(), alpha);
+    smoothedTone = tavro::smoothTowards (smoothedTone, targetTone.load(), alpha);
+    smoothedMix = tavro::smoothTowards (smoothedMix, targetMix.load(), alpha);
+    smoothedShimmer = tavro::smoothTowards (smoothedShimmer, targetShimmer.load(), alpha);
+    smoothedPreDelay = tavro::smoothTowards (smoothedPreDelay, targetPreDelay.load(), alpha);
+    smoothedMood = tavro::smoothTowards (smoothedMood, targetMood.load(), alpha);
 
     applyParams();
 
@@ -511,7 +506,7 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
 
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
 {
-    smoothedDrive = smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, targetDrive.load()), alpha);
+    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, targetDrive.load()), alpha);
     const auto amount = 0.4f * smoothedDrive * smoothedDrive;
 
     // The flavours work on the upper half of the drive range only.
