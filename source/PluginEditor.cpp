@@ -101,7 +101,7 @@ juce::WebBrowserComponent::Options TavroAudioProcessorEditor::createBrowserOptio
         .withNativeFunction ("setFlanger",     answering ([this] (const Args& a) { return setFlanger (processorRef.reverb, a); }))
         .withNativeFunction ("setGarnish",     answering ([this] (const Args& a) { return setGarnish (processorRef.apvts, a); }))
         .withNativeFunction ("setHyper",       answering ([this] (const Args& a) { return setHyper (processorRef.reverb, a); }))
-        .withNativeFunction ("frontendReady",  answering ([this] (const Args&) { revealBrowser(); return juce::var(); }))
+        .withNativeFunction ("frontendReady",  answering ([this] (const Args&) { revealBrowser (RevealPath::frontendReady); return juce::var(); }))
         .withNativeFunction ("openUrl",        answering ([] (const Args& a)
                                                           {
                                                               return openUrl (a, [] (const juce::URL& u) { return u.launchInDefaultBrowser(); });
@@ -113,12 +113,12 @@ bool TavroAudioProcessorEditor::revealDeadlinePassed (juce::uint32 nowMs, juce::
     return static_cast<juce::uint32> (nowMs - createdAtMs) >= kRevealDeadlineMs;
 }
 
-void TavroAudioProcessorEditor::revealBrowser()
+void TavroAudioProcessorEditor::revealBrowser (RevealPath why)
 {
-    if (browserShown)
+    if (revealedBy != RevealPath::notYet)
         return;
 
-    browserShown = true;
+    revealedBy = why;
 
     if (browser != nullptr)
         browser->setVisible (true);
@@ -128,8 +128,9 @@ void TavroAudioProcessorEditor::revealBrowser()
 
 void TavroAudioProcessorEditor::timerCallback()
 {
-    if (! browserShown && revealDeadlinePassed (juce::Time::getMillisecondCounter(), browserCreatedAtMs))
-        revealBrowser();
+    if (revealedBy == RevealPath::notYet
+        && revealDeadlinePassed (juce::Time::getMillisecondCounter(), browserCreatedAtMs))
+        revealBrowser (RevealPath::deadline);
 
     eventMirror.tick (processorRef.apvts,
                       processorRef.peakLeft.load(),

@@ -38,15 +38,21 @@ public:
     // right when the counter wraps in between.
     static bool revealDeadlinePassed (juce::uint32 nowMs, juce::uint32 createdAtMs);
 
+    // What made the view visible: the page's "frontendReady" or the deadline.
+    // Tests and the editor benchmark read it to tell a slow page from a
+    // page that never answered.
+    enum class RevealPath { notYet, frontendReady, deadline };
+    RevealPath revealPath() const noexcept { return revealedBy; }
+
 private:
     void timerCallback() override;
-    void revealBrowser();
+    void revealBrowser (RevealPath why);
     juce::WebBrowserComponent::Options createBrowserOptions();
 
     TavroAudioProcessor& processorRef;
     std::unique_ptr<SinglePageBrowser> browser;
     EventMirror eventMirror;
-    bool browserShown = false;
+    RevealPath revealedBy = RevealPath::notYet;
     juce::uint32 browserCreatedAtMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessorEditor)
