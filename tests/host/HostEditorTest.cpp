@@ -49,8 +49,13 @@ private:
 
 int countHelperFiles()
 {
+    // JUCE unpacks its web view helper into the temporary folder it reads
+    // from TMPDIR, so look where it does.
+    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("temp_*_juce_linux_subprocess")
+                             .getFullPathName();
     glob_t found {};
-    const auto result = glob ("/tmp/temp_*_juce_linux_subprocess", 0, nullptr, &found);
+    const auto result = glob (pattern.toRawUTF8(), 0, nullptr, &found);
     const auto count = result == 0 ? (int) found.gl_pathc : 0;
     globfree (&found);
     return count;
