@@ -87,7 +87,7 @@ step edit "$work/edit"
 step reopen "$work/edit"
 
 # Strict I/O is Ardour's default; a mono track without it is the workaround.
-for track in "1 strict" "2 strict" "1 off"; do
+for track in "1 on" "2 on" "1 off"; do
   set -- $track
   name="render$1$2"
   echo "== render: $1-channel track, strict I/O $2"

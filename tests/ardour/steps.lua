@@ -62,10 +62,10 @@ elseif step == "reopen" then
   print_program (proc, "reopened:")
   close_session ()
 elseif step == "render" then
-  -- A track of arg[3] channels, strict I/O when arg[4] is "strict", holding
+  -- A track of arg[3] channels, strict I/O when arg[4] is "on", holding
   -- two seconds of a sine bounced from Ardour's own generator, then the
   -- plug-in alone in its place.
-  local channels, strict = tonumber (arg[3]), arg[4] == "strict"
+  local channels, strict = tonumber (arg[3]), arg[4] == "on"
   assert (create_session (dir, "check", 48000))
   local track = new_track (channels, strict)
   local gen = ARDOUR.LuaAPI.new_luaproc (Session, "SinGen")
