@@ -2,8 +2,9 @@
 # Runs the built bundle in Ardour 7, headless, and prints what a user would
 # meet there: a program chosen, edited, saved and reopened in a new process;
 # the program shown once the room has moved; and the output levels of a mono
-# and a stereo track, both with strict I/O. Not part of the suite, since
-# Ardour is no build dependency (Debian: apt-get install --no-install-recommends ardour).
+# and a stereo track with strict I/O, and of a mono track without it.
+# Not part of the suite, since Ardour is no build dependency
+# (Debian: apt-get install --no-install-recommends ardour).
 # Usage: tests/ardour/check.sh "path/to/The Tavro.vst3"
 set -uo pipefail
 
@@ -88,10 +89,10 @@ step reopen "$work/edit"
 
 # Strict I/O is Ardour's default; a mono track without it is the workaround.
 for track in "1 on" "2 on" "1 off"; do
-  set -- $track
-  name="render$1$2"
-  echo "== render: $1-channel track, strict I/O $2"
-  step render "$work/$name" "$1" "$2"
+  read -r channels strict <<< "$track"
+  name="render$channels$strict"
+  echo "== render: $channels-channel track, strict I/O $strict"
+  step render "$work/$name" "$channels" "$strict"
   # The exporter renders the session range, which the Lua API cannot set:
   # two seconds, in Ardour's time unit (282240000 per second).
   sed -i 's|<Locations/>|<Locations><Location id="1" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
