@@ -30,7 +30,10 @@ TavroAudioProcessor::~TavroAudioProcessor() = default;
 
 const juce::String TavroAudioProcessor::getName() const { return "The Tavro"; }
 
-double TavroAudioProcessor::getTailLengthSeconds() const { return 6.0; }
+// THE VOID at full size and decay rings longest (RT60 about 10.6 s); after
+// 15 s its output is more than 80 dB below its peak, so a host that stops
+// processing once the tail is over cuts nothing audible.
+double TavroAudioProcessor::getTailLengthSeconds() const { return 15.0; }
 bool TavroAudioProcessor::acceptsMidi() const { return false; }
 bool TavroAudioProcessor::producesMidi() const { return false; }
 bool TavroAudioProcessor::isMidiEffect() const { return false; }
