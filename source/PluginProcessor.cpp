@@ -31,9 +31,9 @@ TavroAudioProcessor::~TavroAudioProcessor() = default;
 const juce::String TavroAudioProcessor::getName() const { return "The Tavro"; }
 
 // THE VOID at full size and decay rings longest (RT60 about 10.6 s); after
-// 15 s its output is more than 80 dB below its peak, so a host that stops
+// 16 s its output is more than 80 dB below its peak, so a host that stops
 // processing once the tail is over cuts nothing audible.
-double TavroAudioProcessor::getTailLengthSeconds() const { return 15.0; }
+double TavroAudioProcessor::getTailLengthSeconds() const { return 16.0; }
 bool TavroAudioProcessor::acceptsMidi() const { return false; }
 bool TavroAudioProcessor::producesMidi() const { return false; }
 bool TavroAudioProcessor::isMidiEffect() const { return false; }

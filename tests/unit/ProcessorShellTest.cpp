@@ -21,7 +21,7 @@ TEST (ProcessorShell, AnswersItsFixedQuestions)
     TavroAudioProcessor processor;
 
     EXPECT_EQ (processor.getName(), "The Tavro");
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 15.0);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 16.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -88,6 +88,6 @@ TEST (ProcessorShell, TailStaysTheSameWhateverTheSettings)
     {
         processor.setCurrentProgram (room);
         processor.apvts.getParameter ("decay")->setValueNotifyingHost (1.0f);
-        EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 15.0);
+        EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 16.0);
     }
 }
