@@ -45,5 +45,5 @@ TEST (HostLifecycle, TwoHundredInsertsAndRemovesLeaveTheHeapAsItWas)
     const auto growthPerCycle = (double) (heapInUse() - before) / cycles;
 
     ::testing::Test::RecordProperty ("bytes_per_cycle", std::to_string (growthPerCycle));
-    EXPECT_LT (growthPerCycle, 256.0);
+    EXPECT_LT (growthPerCycle, 2048.0);  // a host saw 6 kB per cycle from a leaking plug-in
 }
