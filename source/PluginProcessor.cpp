@@ -30,9 +30,9 @@ TavroAudioProcessor::~TavroAudioProcessor() = default;
 
 const juce::String TavroAudioProcessor::getName() const { return "The Tavro"; }
 
-// THE VOID at full size and decay rings longest (RT60 about 10.6 s); after
-// 16 s its output is more than 80 dB below its peak, so a host that stops
-// processing once the tail is over cuts nothing audible.
+// THE VOID at full size and decay rings longest: its output falls 80 dB
+// below its peak about 15.1 s after the input stops. A host that stops
+// processing once the tail is over then cuts nothing audible.
 double TavroAudioProcessor::getTailLengthSeconds() const { return 16.0; }
 bool TavroAudioProcessor::acceptsMidi() const { return false; }
 bool TavroAudioProcessor::producesMidi() const { return false; }
