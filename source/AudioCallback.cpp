@@ -59,16 +59,20 @@ void safetyClip (juce::AudioBuffer<float>& block)
 
 void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // A host that names no rate gets the 48 kHz the callback assumes then too.
+    constexpr double fallbackSampleRate = 48000.0;
+
     // Engine and copy get room for the longest sub-block rather than the
     // announced block size, so a host that sends more than it announced never
     // makes the audio thread allocate.
-    reverb.prepare (sampleRate, maxSubBlockSamples);
+    reverb.prepare (sampleRate > 0.0 ? sampleRate : fallbackSampleRate, maxSubBlockSamples);
     bypassCopy.setSize (maxChannels, maxSubBlockSamples, false, false, true);
 
     lastSeenRoom = -1;
     bypassMix = 0.0f;
     peakLeft = 0.0f;
     peakRight = 0.0f;
+    preparedForAudio = true;
 }
 
 void TavroAudioProcessor::releaseResources()
@@ -79,6 +83,11 @@ void TavroAudioProcessor::releaseResources()
 void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+
+    restoreAwaitingAudio = false;
+
+    if (! preparedForAudio)
+        return;
 
     const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();

@@ -30,7 +30,10 @@ TavroAudioProcessor::~TavroAudioProcessor() = default;
 
 const juce::String TavroAudioProcessor::getName() const { return "The Tavro"; }
 
-double TavroAudioProcessor::getTailLengthSeconds() const { return 6.0; }
+// THE VOID at full size and decay rings longest: its output falls 80 dB
+// below its peak about 15.1 s after the input stops. A host that stops
+// processing once the tail is over then cuts nothing audible.
+double TavroAudioProcessor::getTailLengthSeconds() const { return 16.0; }
 bool TavroAudioProcessor::acceptsMidi() const { return false; }
 bool TavroAudioProcessor::producesMidi() const { return false; }
 bool TavroAudioProcessor::isMidiEffect() const { return false; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostProgramDisplay.h"
 #include "TavroReverb.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -75,10 +76,21 @@ private:
     float bypassMix;
     float smoothedOutputGain;
 
+    // Until prepareToPlay has sized the engine and the copy below, blocks pass
+    // through untouched: some hosts call process before or during activation.
+    std::atomic<bool> preparedForAudio { false };
+
+    // Set by a state restore, cleared by the next audio block: program
+    // requests in between come from a host re-selecting what it remembers.
+    std::atomic<bool> restoreAwaitingAudio { false };
+
     // The unprocessed block that the bypass crossfade blends back; sized once in
     // prepareToPlay for the largest block and layout, so the audio thread never
     // allocates it.
     juce::AudioBuffer<float> bypassCopy;
+
+    // Declared after currentRoom, which it watches, and destroyed first.
+    HostProgramDisplay programDisplay { *this, currentRoom };
 
     void processSubBlock (juce::AudioBuffer<float>& block);
 

@@ -5,6 +5,7 @@ namespace
 const juce::Identifier currentRoomId { "currentRoom" };
 const juce::Identifier schemaVersionId { "schemaVersion" };
 const juce::Identifier paramIdId { "id" };
+const juce::Identifier valueId { "value" };
 constexpr int schemaVersion = 1;
 
 // The framework's XML reader takes a text that stops inside a tag, as a cut-off
@@ -25,6 +26,17 @@ void keepUnmentionedParameters (juce::ValueTree& restored, const juce::ValueTree
     for (const auto& param : live)
         if (! restored.getChildWithProperty (paramIdId, param[paramIdId]).isValid())
             restored.appendChild (param.createCopy(), nullptr);
+}
+
+// An entry without a value restores its parameter's default. The framework
+// leaves such an entry as it was, so the default is written into it here and
+// every entry of the next saved state carries its value.
+void completeMissingValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto param : restored)
+        if (! param.hasProperty (valueId))
+            if (auto* known = parameters.getParameter (param[paramIdId].toString()))
+                param.setProperty (valueId, known->convertFrom0to1 (known->getDefaultValue()), nullptr);
 }
 } // namespace
 
@@ -50,9 +62,12 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
     auto state = juce::ValueTree::fromXml (*xml);
     keepUnmentionedParameters (state, apvts.copyState());
+    completeMissingValues (state, apvts);
     apvts.replaceState (state);
 
     // Every version so far restores the same way, so the version is not consulted.
     if (state.hasProperty (currentRoomId))
         currentRoom = juce::jlimit (0, 12, static_cast<int> (state.getProperty (currentRoomId)));
+
+    restoreAwaitingAudio = true;
 }

@@ -29,6 +29,16 @@ void TavroAudioProcessor::setCurrentProgram (int index)
     if (index == currentRoom)
         return;
 
+    // Hosts re-select the program they remember while they restore a project,
+    // before the state, after it or both, and what they remember may predate
+    // the user's edits. Until audio runs again the restored state stands; the
+    // host is shown its program once more.
+    if (restoreAwaitingAudio)
+    {
+        programDisplay.retell();
+        return;
+    }
+
     const auto r = juce::jlimit (0, 12, index);
     currentRoom = r;
 

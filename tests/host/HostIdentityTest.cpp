@@ -36,7 +36,7 @@ TEST (HostScan, DescribesThePlugin)
 TEST_F (HostedInstance, AnswersItsFixedQuestions)
 {
     EXPECT_EQ (plugin->getName(), "The Tavro");
-    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 6.0);
+    EXPECT_DOUBLE_EQ (plugin->getTailLengthSeconds(), 16.0);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_TRUE (plugin->hasEditor());

@@ -51,6 +51,8 @@ void AllocationCounter::noteAllocation() noexcept
         ++countEverywhere;
 }
 
+// Sanitizers bring their own allocator; under them nothing is counted.
+#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
 // The C allocator is replaced rather than operator new, because JUCE's
 // HeapBlock (under AudioBuffer, Array and MemoryBlock) calls malloc directly,
 // and libstdc++'s operator new ends up here too. free stays glibc's own.
@@ -101,3 +103,4 @@ extern "C"
         return 0;
     }
 }
+#endif

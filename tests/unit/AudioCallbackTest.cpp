@@ -467,3 +467,46 @@ TEST (AudioCallbackRealTime, ProcessBlockNeverAllocatesWhileEverythingMoves)
         ASSERT_EQ (allocations.count(), 0) << "block " << block;
     }
 }
+
+//==============================================================================
+// Some hosts call process before prepareToPlay, or even during activation.
+TEST (UnpreparedProcessor, PassesBlocksThroughUntouchedWithoutAllocating)
+{
+    TavroAudioProcessor processor;
+    juce::MidiBuffer midi;
+
+    for (const auto length : { 1, 512, 10000 })
+    {
+        SCOPED_TRACE (length);
+        const auto input = noise (2, length, 0.5f, length);
+        auto audio = input;
+
+        AllocationCounter::Scope allocations;
+        processor.processBlock (audio, midi);
+        EXPECT_EQ (allocations.count(), 0);
+
+        expectSameAudio (audio, input);
+    }
+
+    EXPECT_EQ (processor.peakLeft.load(), 0.0f);
+}
+
+// A prepare that names no rate works as one at 48 kHz.
+TEST (UnpreparedProcessor, APrepareWithoutARateWorksAsAt48kHz)
+{
+    for (const auto rate : { 0.0, -44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        TavroAudioProcessor unnamed, at48k;
+        prepare (unnamed, rate, 512);
+        prepare (at48k, 48000.0, 512);
+
+        auto unnamedOut = noise (2, 4096, 0.4f);
+        auto at48kOut = unnamedOut;
+        render (unnamed, unnamedOut, 512);
+        render (at48k, at48kOut, 512);
+
+        expectSameAudio (unnamedOut, at48kOut);
+        EXPECT_GT (unnamed.peakLeft.load(), 0.0f);
+    }
+}

@@ -284,3 +284,26 @@ TEST (PluginState, RestoredRoomReachesTheEngineAtTheFirstBlock)
     EXPECT_EQ (processor.reverb.roomIndex.load(), 10);
     EXPECT_EQ (processor.getCurrentProgram(), 10);
 }
+
+TEST (PluginState, AnEntryRestoredWithoutAValueIsWrittenBackWithOne)
+{
+    TavroAudioProcessor processor;
+    setRaw (processor, "mix", 0.9f);  // moved by the restore; "room" stays where it is
+
+    restore (processor, blockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS currentRoom="6">)"
+                                       R"(<PARAM id="mix"/><PARAM id="room"/></PARAMS>)"));
+    EXPECT_FLOAT_EQ (raw (processor, "mix"), 0.45f);
+
+    const auto state = writeState (processor);
+    const auto written = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (written, nullptr);
+    ASSERT_EQ (written->getNumChildElements(), 12);
+
+    for (const auto* param : written->getChildIterator())
+    {
+        const auto id = param->getStringAttribute ("id");
+        SCOPED_TRACE (id.toStdString());
+        ASSERT_TRUE (param->hasAttribute ("value"));
+        EXPECT_FLOAT_EQ (static_cast<float> (param->getDoubleAttribute ("value")), raw (processor, id.toRawUTF8()));
+    }
+}

@@ -21,7 +21,7 @@ TEST (ProcessorShell, AnswersItsFixedQuestions)
     TavroAudioProcessor processor;
 
     EXPECT_EQ (processor.getName(), "The Tavro");
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 6.0);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 16.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
@@ -81,13 +81,13 @@ TEST (ProcessorShell, ARefusedLayoutLeavesTheBusesAlone)
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 1);
 }
 
-TEST (ProcessorShell, TailStaysSixSecondsWhateverTheSettings)
+TEST (ProcessorShell, TailStaysTheSameWhateverTheSettings)
 {
     TavroAudioProcessor processor;
     for (int room : { 0, 10, 12 })
     {
         processor.setCurrentProgram (room);
         processor.apvts.getParameter ("decay")->setValueNotifyingHost (1.0f);
-        EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 6.0);
+        EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 16.0);
     }
 }

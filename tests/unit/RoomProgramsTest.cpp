@@ -154,3 +154,59 @@ TEST (RoomPrograms, CachedPointersFollowEveryChange)
     set (p, "room", 0.0f);
     EXPECT_FLOAT_EQ (room->load(), 0.0f);
 }
+
+// A host that reopens a project re-selects the program it remembers around the
+// restore; what it remembers can be the program chosen before the user moved
+// the room (DINER here) or the one its display showed at the save (ALLEY).
+TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
+{
+    const auto processOneBlock = [] (TavroAudioProcessor& p)
+    {
+        p.setRateAndBufferSizeDetails (48000.0, 64);
+        p.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> audio (2, 64);
+        audio.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (audio, midi);
+    };
+
+    TavroAudioProcessor saved;
+    saved.setCurrentProgram (4);
+    const std::pair<const char*, float> edits[] { { "size", 0.23f }, { "decay", 0.81f }, { "tone", 0.67f }, { "mix", 0.72f } };
+    for (const auto& [id, value] : edits)
+        set (saved, id, value);
+    set (saved, "room", 3.0f / 12.0f);
+    processOneBlock (saved);
+    ASSERT_EQ (saved.getCurrentProgram(), 3);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    struct Order { const char* name; int before; int after; };
+    const Order orders[] {
+        { "remembered program, state, remembered program", 4, 4 },
+        { "state, remembered program", -1, 4 },
+        { "remembered program, state", 4, -1 },
+        { "state, displayed program", -1, 3 },
+        { "displayed program, state, displayed program", 3, 3 },
+    };
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.name);
+        TavroAudioProcessor reopened;
+        if (order.before >= 0)
+            reopened.setCurrentProgram (order.before);
+        reopened.setStateInformation (state.getData(), (int) state.getSize());
+        if (order.after >= 0)
+            reopened.setCurrentProgram (order.after);
+
+        EXPECT_EQ (snapshot (reopened).raw, snapshot (saved).raw);
+        EXPECT_EQ (reopened.getCurrentProgram(), 3);
+
+        // Once audio runs, choosing a program loads it again.
+        processOneBlock (reopened);
+        reopened.setCurrentProgram (4);
+        EXPECT_FLOAT_EQ (raw (reopened, "size"), 0.3f);
+        EXPECT_FLOAT_EQ (raw (reopened, "room"), 4.0f);
+    }
+}
