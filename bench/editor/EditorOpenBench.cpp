@@ -23,7 +23,6 @@ namespace
 {
 constexpr int kGrabIntervalMs = 20;
 constexpr int kWatchMs = 2500;
-constexpr double kRevealDeadlineMs = 800.0;
 
 double now()
 {
@@ -34,6 +33,7 @@ struct Open
 {
     double constructorMs = 0.0;  // createEditorIfNeeded, the plug-in's editor constructor within it
     double revealMs = -1.0;      // first change of the picture after the editor was put on screen
+                                 // (the editor's own background or the page, whichever comes first)
     double settledMs = -1.0;     // last change of the picture, from the start of the open
     double stallMs = 0.0;        // longest single round of the host's loop after the constructor
 };
@@ -157,7 +157,6 @@ Figures measure (const juce::String& name, const juce::String& bundle, int round
 void print (const Figures& f)
 {
     std::vector<double> constructor, reveal, settled, stall;
-    int beforeDeadline = 0;
 
     for (const auto& o : f.opens)
     {
@@ -165,22 +164,16 @@ void print (const Figures& f)
         reveal.push_back (o.revealMs);
         settled.push_back (o.settledMs);
         stall.push_back (o.stallMs);
-
-        // The deadline shows the view at the first 50 ms tick after 800 ms
-        // from the editor's start; a picture before that came from the page.
-        if (o.revealMs >= 0.0 && o.revealMs < kRevealDeadlineMs)
-            ++beforeDeadline;
     }
 
     std::cout << juce::String (f.name).paddedRight (' ', 22)
               << ms (median (constructor)).paddedLeft (' ', 12)
               << ms (median (reveal)).paddedLeft (' ', 10)
               << ms (median (settled)).paddedLeft (' ', 10)
-              << ms (median (stall)).paddedLeft (' ', 10)
-              << juce::String (beforeDeadline).paddedLeft (' ', 10) << " of " << f.opens.size() << "\n";
+              << ms (median (stall)).paddedLeft (' ', 10) << "\n";
 
     for (const auto& o : f.opens)
-        std::cout << "    open: constructor " << ms (o.constructorMs) << ", shown " << ms (o.revealMs)
+        std::cout << "    open: constructor " << ms (o.constructorMs) << ", first change " << ms (o.revealMs)
                   << ", settled " << ms (o.settledMs) << ", longest stall " << ms (o.stallMs) << " ms\n";
 }
 } // namespace
@@ -202,8 +195,8 @@ int main (int argc, char** argv)
     const auto tavro = measure ("The Tavro", TAVRO_VST3_BUNDLE, rounds, screen);
 
     std::cout << "\nMedians over " << rounds << " opens, in ms from the start of each open"
-              << " (\"before 800\": opens whose picture changed before the reveal deadline could)\n"
-              << juce::String().paddedRight (' ', 22) << " constructor     shown   settled     stall before 800\n";
+              << " (\"first\": first change of the picture; \"stall\": longest round of the host's loop)\n"
+              << juce::String().paddedRight (' ', 22) << " constructor     first   settled     stall\n";
     print (demo);
     print (tavro);
     return demo.opens.empty() || tavro.opens.empty() ? 1 : 0;
