@@ -22,7 +22,7 @@ namespace juce::detail
 namespace
 {
 constexpr int kGrabIntervalMs = 20;
-constexpr int kWatchMs = 2500;
+constexpr int kWatchMs = 4000;
 
 double now()
 {
