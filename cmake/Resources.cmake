@@ -17,7 +17,42 @@ set(TAVRO_FONT_FILES
     BodoniModa-Italic.ttf
     PinyonScript-Regular.ttf
     Cinzel-Regular.ttf)
-list(TRANSFORM TAVRO_FONT_FILES PREPEND "${TAVRO_RESOURCE_DIR}/fonts/")
+
+# The fonts are served cut down to the characters the page can show (see
+# subset-fonts.py): full fonts would stall the host while the web view loads
+# them. fontTools comes with Debian's python3-fonttools, which lives in the
+# system interpreter; a python3 of one's own on PATH is used when it has it.
+set(TAVRO_FONT_PYTHON "" CACHE FILEPATH "A Python 3 interpreter with fontTools")
+if(NOT TAVRO_FONT_PYTHON)
+    find_program(tavro_path_python NAMES python3)
+    foreach(candidate IN ITEMS "${tavro_path_python}" /usr/bin/python3)
+        if(candidate)
+            execute_process(COMMAND "${candidate}" -c "import fontTools.subset"
+                            RESULT_VARIABLE no_fonttools OUTPUT_QUIET ERROR_QUIET)
+            if(NOT no_fonttools)
+                set(TAVRO_FONT_PYTHON "${candidate}" CACHE FILEPATH "A Python 3 interpreter with fontTools" FORCE)
+                break()
+            endif()
+        endif()
+    endforeach()
+endif()
+if(NOT TAVRO_FONT_PYTHON)
+    message(FATAL_ERROR "No Python 3 with fontTools: run scripts/setup.sh (it installs python3-fonttools)")
+endif()
+
+set(TAVRO_FONT_SOURCES ${TAVRO_FONT_FILES})
+list(TRANSFORM TAVRO_FONT_SOURCES PREPEND "${TAVRO_RESOURCE_DIR}/fonts/")
+set(TAVRO_SUBSET_FONT_DIR "${CMAKE_CURRENT_BINARY_DIR}/fonts")
+list(TRANSFORM TAVRO_FONT_FILES PREPEND "${TAVRO_SUBSET_FONT_DIR}/")
+set(TAVRO_SUBSET_SCRIPT "${CMAKE_CURRENT_SOURCE_DIR}/cmake/subset-fonts.py")
+
+add_custom_command(
+    OUTPUT ${TAVRO_FONT_FILES}
+    COMMAND "${TAVRO_FONT_PYTHON}" "${TAVRO_SUBSET_SCRIPT}" "${TAVRO_RESOURCE_DIR}/plugin.html"
+            "${TAVRO_SUBSET_FONT_DIR}" ${TAVRO_FONT_SOURCES}
+    DEPENDS "${TAVRO_SUBSET_SCRIPT}" "${TAVRO_RESOURCE_DIR}/plugin.html" ${TAVRO_FONT_SOURCES}
+    COMMENT "Cutting the page's fonts down to its characters"
+    VERBATIM)
 
 juce_add_binary_data(TavroBinaryData
     HEADER_NAME BinaryData.h

@@ -357,7 +357,7 @@ TEST_F (EditorWebView, OpeningAndClosingTwentyTimesLeavesNothingBehind)
     const auto self = static_cast<int> (getpid());
     std::set<int> helpers;
     double constructionTotalMs = 0.0, revealTotalMs = 0.0, readyTotalMs = 0.0;
-    int reveals = 0;
+    int reveals = 0, revealedByPage = 0;
 
     for (int round = 0; round < 20; ++round)
     {
@@ -374,6 +374,9 @@ TEST_F (EditorWebView, OpeningAndClosingTwentyTimesLeavesNothingBehind)
             ASSERT_GE (shownMs, 0.0);
             ASSERT_GE (readyAfterMs, 0.0);
             revealTotalMs += shownMs;
+
+            if (const auto* editor = dynamic_cast<const TavroAudioProcessorEditor*> (&session.getEditor()))
+                revealedByPage += editor->revealPath() == TavroAudioProcessorEditor::RevealPath::frontendReady ? 1 : 0;
             readyTotalMs += readyAfterMs;
             ++reveals;
         }
@@ -385,7 +388,8 @@ TEST_F (EditorWebView, OpeningAndClosingTwentyTimesLeavesNothingBehind)
 
     std::cout << "[ timing ] means over 20 editors: constructor " << constructionTotalMs / 20
               << " ms; over " << reveals << " of them: web view shown after " << revealTotalMs / reveals
-              << " ms, page ready after " << readyTotalMs / reveals << " ms\n";
+              << " ms (" << revealedByPage << " by the page's \"frontendReady\", the rest by the deadline), page ready after "
+              << readyTotalMs / reveals << " ms\n";
 
     // The helpers' own children go away with them, a little later.
     EXPECT_TRUE (pumpUntil ([&] { return stillRunning (helpers).empty(); }, 5000));

@@ -1,6 +1,6 @@
 // The bundle's factory read directly through the VST3 interfaces, byte by
 // byte where identifiers are concerned.
-#include "HostedPlugin.h"
+#include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -19,7 +19,7 @@ using namespace Steinberg;
 // The module's shared object inside the bundle, for this machine's architecture.
 juce::File moduleFile()
 {
-    const juce::File bundle (HostedPlugin::bundlePath());
+    const juce::File bundle (HostedTavro::bundlePath());
     return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 }
 

@@ -1,6 +1,6 @@
 // The editor opened by a host through the bundle's VST3 view, on a bare X
 // server without a window manager.
-#include "HostedPlugin.h"
+#include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
     const auto helpersBefore = countHelperFiles();
 
     {
-        auto plugin = HostedPlugin::instantiate();
+        auto plugin = HostedTavro::instantiate();
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (48000.0, 512);
 

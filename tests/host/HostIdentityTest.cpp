@@ -1,6 +1,6 @@
 // What a host sees when it loads the bundle: identity, parameters, layouts,
 // programs and audio, all through JUCE's VST3 hosting.
-#include "HostedPlugin.h"
+#include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ class HostedInstance : public ::testing::Test
 protected:
     void SetUp() override
     {
-        plugin = HostedPlugin::instantiate();
+        plugin = HostedTavro::instantiate();
         ASSERT_NE (plugin, nullptr);
     }
 
@@ -23,7 +23,7 @@ protected:
 
 TEST (HostScan, DescribesThePlugin)
 {
-    const auto d = HostedPlugin::describe();
+    const auto d = HostedTavro::describe();
     EXPECT_EQ (d.name, "The Tavro");
     EXPECT_EQ (d.descriptiveName, "The Tavro");
     EXPECT_EQ (d.manufacturerName, "Zembrolin");

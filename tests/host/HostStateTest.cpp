@@ -1,6 +1,6 @@
 // State saved through the host restores into a fresh instance, the way a
 // host reloads a project.
-#include "HostedPlugin.h"
+#include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ void setParam (juce::AudioPluginInstance& plugin, int index, float normalised)
 
 juce::MemoryBlock savedProject()
 {
-    auto plugin = HostedPlugin::instantiate();
+    auto plugin = HostedTavro::instantiate();
     plugin->setCurrentProgram (3);
     const std::pair<int, float> edits[] { { 0, 0.31f }, { 4, 0.7f }, { 5, 0.25f }, { 6, 0.9f }, { 7, 0.5f },
                                          { 8, 0.12f }, { 10, 1.0f }, { 11, 0.25f } };
@@ -40,7 +40,7 @@ juce::MemoryBlock savedProject()
 
 TEST (HostState, RestoresEveryParameterAndTheProgramIntoANewInstance)
 {
-    auto original = HostedPlugin::instantiate();
+    auto original = HostedTavro::instantiate();
     original->setCurrentProgram (3);
     setParam (*original, 0, 0.31f);
     setParam (*original, 6, 0.9f);
@@ -51,7 +51,7 @@ TEST (HostState, RestoresEveryParameterAndTheProgramIntoANewInstance)
     juce::MemoryBlock state;
     original->getStateInformation (state);
 
-    auto restored = HostedPlugin::instantiate();
+    auto restored = HostedTavro::instantiate();
     restored->setStateInformation (state.getData(), (int) state.getSize());
 
     const auto expected = valuesOf (*original);
@@ -67,7 +67,7 @@ TEST (HostState, ProgramSelectedRightAfterRestoreKeepsTheRestoredValues)
 {
     const auto state = savedProject();
 
-    auto restored = HostedPlugin::instantiate();
+    auto restored = HostedTavro::instantiate();
     restored->setStateInformation (state.getData(), (int) state.getSize());
     const auto afterRestore = valuesOf (*restored);
 

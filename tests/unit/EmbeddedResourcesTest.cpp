@@ -31,7 +31,9 @@ namespace
 
 TEST (EmbeddedResources, EveryRowServesItsFileWithItsType)
 {
+    // The page is served as written; the fonts as the build cut them down.
     const auto resourceDir = juce::File (TAVRO_SOURCE_DIR).getChildFile ("resources");
+    const auto buildDir = juce::File (TAVRO_BINARY_DIR);
 
     for (const auto& row : kResources)
     {
@@ -43,15 +45,16 @@ TEST (EmbeddedResources, EveryRowServesItsFileWithItsType)
         EXPECT_EQ (served->mimeType, juce::String (row.mimeType));
         EXPECT_TRUE (bytesOf (*served) == embeddedBytes (row.identifier));
 
-        // The page and the fonts come from the repository's resources folder
-        // under the same relative path the page uses; JUCE's front-end files
-        // are taken from the JUCE tree at build time.
+        // The page and the fonts sit under the same relative path the page
+        // uses; JUCE's front-end files are taken from the JUCE tree at build
+        // time.
         const juce::String path (row.requestPath);
 
         if (! path.startsWith ("juce_frontend/"))
         {
+            const auto folder = path.startsWith ("fonts/") ? buildDir : resourceDir;
             juce::MemoryBlock onDisk;
-            ASSERT_TRUE (resourceDir.getChildFile (path).loadFileAsData (onDisk));
+            ASSERT_TRUE (folder.getChildFile (path).loadFileAsData (onDisk));
             EXPECT_EQ (served->data.size(), onDisk.getSize());
             EXPECT_TRUE (bytesOf (*served) == onDisk);
         }

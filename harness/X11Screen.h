@@ -20,6 +20,10 @@ public:
     // The pixels inside the given screen rectangle, as an RGB image.
     juce::Image grab (juce::Rectangle<int> area) const;
 
+    // The same pixels as the server holds them, unconverted: cheap enough to
+    // take every few milliseconds when only "has it changed?" matters.
+    juce::MemoryBlock grabRaw (juce::Rectangle<int> area) const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;

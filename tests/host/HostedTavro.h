@@ -1,9 +1,10 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostedPlugin.h"
 
-// Loads the built bundle the way a host does, through JUCE's VST3 hosting.
-namespace HostedPlugin
+// The plug-in this build made, loaded through JUCE's VST3 hosting; any
+// failure to find or load it fails the current test.
+namespace HostedTavro
 {
     juce::String bundlePath();
     juce::PluginDescription describe();

@@ -11,8 +11,16 @@ struct X11Screen::Connection
     Display* display = nullptr;
 
     decltype (&XCloseDisplay) closeDisplay = nullptr;
-    decltype (&XGetImage) getImage = nullptr;
+    decltype (&XGetImage) xGetImage = nullptr;
     decltype (&XSync) sync = nullptr;
+
+    XImage* getImage (juce::Rectangle<int> area) const
+    {
+        sync (display, False);
+        return xGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(),
+                          static_cast<unsigned int> (area.getWidth()), static_cast<unsigned int> (area.getHeight()),
+                          AllPlanes, ZPixmap);
+    }
 
     template <typename Function>
     Function symbol (const char* name) const
@@ -60,10 +68,10 @@ X11Screen::X11Screen()
     const auto openDisplay = c.symbol<decltype (&XOpenDisplay)> ("XOpenDisplay");
     const auto internAtom = c.symbol<decltype (&XInternAtom)> ("XInternAtom");
     c.closeDisplay = c.symbol<decltype (&XCloseDisplay)> ("XCloseDisplay");
-    c.getImage = c.symbol<decltype (&XGetImage)> ("XGetImage");
+    c.xGetImage = c.symbol<decltype (&XGetImage)> ("XGetImage");
     c.sync = c.symbol<decltype (&XSync)> ("XSync");
 
-    if (openDisplay == nullptr || internAtom == nullptr || c.closeDisplay == nullptr || c.getImage == nullptr || c.sync == nullptr)
+    if (openDisplay == nullptr || internAtom == nullptr || c.closeDisplay == nullptr || c.xGetImage == nullptr || c.sync == nullptr)
         return;
 
     c.display = openDisplay (nullptr);
@@ -96,13 +104,7 @@ juce::Image X11Screen::grab (juce::Rectangle<int> area) const
     if (! isOpen() || area.isEmpty())
         return {};
 
-    auto& c = *connection;
-    c.sync (c.display, False);
-
-    auto* ximage = c.getImage (c.display, DefaultRootWindow (c.display),
-                               area.getX(), area.getY(),
-                               static_cast<unsigned int> (area.getWidth()), static_cast<unsigned int> (area.getHeight()),
-                               AllPlanes, ZPixmap);
+    auto* ximage = connection->getImage (area);
 
     if (ximage == nullptr)
         return {};
@@ -123,4 +125,19 @@ juce::Image X11Screen::grab (juce::Rectangle<int> area) const
 
     XDestroyImage (ximage);
     return image;
+}
+
+juce::MemoryBlock X11Screen::grabRaw (juce::Rectangle<int> area) const
+{
+    if (! isOpen() || area.isEmpty())
+        return {};
+
+    auto* ximage = connection->getImage (area);
+
+    if (ximage == nullptr)
+        return {};
+
+    juce::MemoryBlock pixels (ximage->data, static_cast<size_t> (ximage->bytes_per_line) * static_cast<size_t> (ximage->height));
+    XDestroyImage (ximage);
+    return pixels;
 }
