@@ -74,6 +74,8 @@ private:
     int lastSeenRoom;
     float bypassMix;
     float smoothedOutputGain;
+    // "output" in decibels as last read finite; a non-finite value keeps it.
+    tavro::FiniteControl outputDecibels { 0.0f };
 
     // The unprocessed block that the bypass crossfade blends back; sized once in
     // prepareToPlay for the largest block and layout, so the audio thread never
