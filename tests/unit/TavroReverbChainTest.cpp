@@ -487,3 +487,47 @@ TEST (TavroReverbChain, PreDelayShiftsTheWetSignalByWholeSamples)
                 ASSERT_NEAR (delayed.getSample (ch, i + samples), undelayed.getSample (ch, i), 1.0e-6f) << ch << " " << i;
     }
 }
+
+TEST (TavroReverbChain, FlangerBlendsAQuarterDirectWithThreeQuartersEcho)
+{
+    // CLOSET's wet path holds nothing that moves, so what the flanger does to
+    // the input shows unchanged in the reverb it feeds: a quarter of the
+    // reverb at once, then three quarters of it again 3.6 ms (172.8 samples)
+    // later, where a fresh flanger's sweep starts.
+    const auto impulseResponse = [] (bool flanger)
+    {
+        Settings settings;
+        settings.room = 10;
+        settings.mix = 1.0f;
+        settings.flanger = flanger;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+        // Mono: in stereo the core would mix in channel 1's flanger, whose
+        // sweep starts a quarter turn further on.
+        auto audio = impulse (1, 8192, 0.5f);
+        render (engine, audio);
+        return audio;
+    };
+
+    const auto plain = impulseResponse (false);
+    const auto flanged = impulseResponse (true);
+
+    int start = 1;
+    while (std::abs (plain.getSample (0, start)) < 1.0e-9f)
+        ++start;
+
+    for (int i = 1; i < start + 170; ++i)
+        ASSERT_NEAR (flanged.getSample (0, i), 0.25f * plain.getSample (0, i), 1.0e-6f) << i;
+
+    double cross = 0.0, power = 0.0;
+
+    for (int i = start + 174; i < start + 2 * 172; ++i)
+    {
+        const auto echo = flanged.getSample (0, i) - 0.25 * plain.getSample (0, i);
+        const auto shifted = 0.2 * plain.getSample (0, i - 172) + 0.8 * plain.getSample (0, i - 173);
+        cross += echo * shifted;
+        power += shifted * shifted;
+    }
+
+    EXPECT_NEAR (cross / power, 0.75, 0.03);
+}
