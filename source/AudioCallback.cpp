@@ -147,7 +147,7 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     const auto bypassTarget = bypassParam->load() >= 0.5f ? 1.0f : 0.0f;
     bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
 
-    const auto gainTarget = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputParam->load()));
+    const auto gainTarget = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputDecibels.read (*outputParam)));
     const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
                                             tavro::blockSmoothingCoefficient (numSamples, sampleRate));
     smoothedOutputGain = gain;

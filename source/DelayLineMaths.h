@@ -57,15 +57,19 @@ namespace tavro
         return (position + numSamples) % length;
     }
 
-    // A stored LFO phase after a block. Letting it grow for a thousand turns
-    // before folding it back keeps the per-block cost to one multiply while
-    // the float still resolves the phase finely enough.
+    // A stored LFO phase after a block, folded back into one turn. Inside a
+    // block the phase grows sample by sample from here, so it has to stay
+    // small: a float of several hundred radians no longer resolves the
+    // per-sample step, and the sweep would stall inside each block and jump
+    // at the next. The flanger, the room modulation and the Cherry vibrato
+    // all fold here.
     inline float advancePhase (float phase, int numSamples, float increment)
     {
+        constexpr auto turn = juce::MathConstants<float>::twoPi;
         phase += static_cast<float> (numSamples) * increment;
 
-        if (phase > 6283.1855f)
-            phase = std::fmod (phase, 6.2831855f);
+        if (phase >= turn)
+            phase = std::fmod (phase, turn);
 
         return phase;
     }

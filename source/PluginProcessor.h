@@ -75,6 +75,8 @@ private:
     int lastSeenRoom;
     float bypassMix;
     float smoothedOutputGain;
+    // "output" in decibels as last read finite; a non-finite value keeps it.
+    tavro::FiniteControl outputDecibels { 0.0f };
 
     // Until prepareToPlay has sized the engine and the copy below, blocks pass
     // through untouched: some hosts call process before or during activation.

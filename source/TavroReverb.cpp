@@ -39,6 +39,15 @@ namespace
         return kRooms[juce::jlimit (0, 12, room)];
     }
 
+    // JUCE's second-order designs turn unstable at and above half the sample
+    // rate, so every design frequency is held below 0.45 x the rate. At
+    // 44.1 kHz and above that is beyond the highest frequency any design asks
+    // for (the room low-pass's 19 kHz), so only lower rates are affected.
+    float belowNyquist (float frequency, double rate)
+    {
+        return juce::jmin (frequency, static_cast<float> (0.45 * rate));
+    }
+
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float quarterTurn = 1.5708f;
 
@@ -102,7 +111,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     shimmerWritePos = 0;
     shimmerReadPos = {};
 
-    setDesign (shimmerHighPass, Designs::makeHighPass (sampleRate, 1200.0f, 0.707f));
+    setDesign (shimmerHighPass, Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
 
     tavro::sizeLine (preDelayLine, tavro::lineLength (0.25, sampleRate));
     preDelayWritePos = 0;
@@ -120,7 +129,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     cherryPhase = 0.0f;
 
     resetState (saltShelf);
-    setDesign (saltShelf, Designs::makeHighShelf (sampleRate, 6000.0f, 0.7f, 1.0f));
+    setDesign (saltShelf, Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
 
     dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
     dryBuffer.clear();
@@ -186,8 +195,8 @@ void TavroReverb::applyParams()
     const auto room = roomIndex.load();
     const auto* row = roomRow (room);
     const auto* alg = kAlgo[juce::jlimit (0, 3, algorithm.load())];
-    const auto hs = hyperSize.load();
-    const auto hd = hyperDecay.load();
+    const auto hs = hyperSizeControl.read (hyperSize);
+    const auto hd = hyperDecayControl.read (hyperDecay);
 
     const auto size = alg[0] * ((smoothedSize + row[sizeOffset]) * hs);
     const auto d = alg[1] * ((smoothedDecay + row[decayOffset]) * hd);
@@ -215,8 +224,8 @@ void TavroReverb::applyParams()
 
         const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[lowPassCutoff]);
         const auto highPass = juce::jlimit (20.0f, 600.0f, row[highPassCutoff]);
-        setDesign (roomLowPass, Designs::makeLowPass (sampleRate, lowPass, 0.707f));
-        setDesign (roomHighPass, Designs::makeHighPass (sampleRate, highPass, 0.707f));
+        setDesign (roomLowPass, Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f));
+        setDesign (roomHighPass, Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f));
     }
 
     if (std::abs (smoothedTone - lastTone) > 0.0001f)
@@ -226,11 +235,11 @@ void TavroReverb::applyParams()
 void TavroReverb::updateToneFilter()
 {
     const auto* row = roomRow (roomIndex.load());
-    const auto t = juce::jlimit (0.0f, 1.0f, (smoothedTone + row[toneOffset]) * hyperTone.load());
+    const auto t = juce::jlimit (0.0f, 1.0f, (smoothedTone + row[toneOffset]) * hyperToneControl.read (hyperTone));
 
     const auto cutoff = 1000.0f + 15000.0f * t;
     const auto gain = juce::Decibels::decibelsToGain (30.0f * t - 18.0f);
-    setDesign (toneShelf, Designs::makeHighShelf (sampleRate, cutoff, 0.7f, gain));
+    setDesign (toneShelf, Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain));
 
     lastTone = smoothedTone;
 }
@@ -247,18 +256,18 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     const auto fs = static_cast<float> (sampleRate);
     const auto alpha = tavro::blockSmoothingCoefficient (numSamples, fs);
 
-    smoothedSize = tavro::smoothTowards (smoothedSize, targetSize.load(), alpha);
-    smoothedDecay = tavro::smoothTowards (smoothedDecay, targetDecay.load(), alpha);
-    smoothedTone = tavro::smoothTowards (smoothedTone, targetTone.load(), alpha);
-    smoothedMix = tavro::smoothTowards (smoothedMix, targetMix.load(), alpha);
-    smoothedShimmer = tavro::smoothTowards (smoothedShimmer, targetShimmer.load(), alpha);
-    smoothedPreDelay = tavro::smoothTowards (smoothedPreDelay, targetPreDelay.load(), alpha);
-    smoothedMood = tavro::smoothTowards (smoothedMood, targetMood.load(), alpha);
+    smoothedSize = tavro::smoothTowards (smoothedSize, sizeControl.read (targetSize), alpha);
+    smoothedDecay = tavro::smoothTowards (smoothedDecay, decayControl.read (targetDecay), alpha);
+    smoothedTone = tavro::smoothTowards (smoothedTone, toneControl.read (targetTone), alpha);
+    smoothedMix = tavro::smoothTowards (smoothedMix, mixControl.read (targetMix), alpha);
+    smoothedShimmer = tavro::smoothTowards (smoothedShimmer, shimmerControl.read (targetShimmer), alpha);
+    smoothedPreDelay = tavro::smoothTowards (smoothedPreDelay, preDelayControl.read (targetPreDelay), alpha);
+    smoothedMood = tavro::smoothTowards (smoothedMood, moodControl.read (targetMood), alpha);
 
     applyParams();
 
     const auto mixAmount = juce::jlimit (0.0f, 1.0f, smoothedMix);
-    const auto hyperMixFactor = juce::jlimit (1.0f, 1.4f, hyperMix.load());
+    const auto hyperMixFactor = juce::jlimit (1.0f, 1.4f, hyperMixControl.read (hyperMix));
 
     // The only growth process allows: a block longer than the host promised.
     if (dryBuffer.getNumChannels() < numChannels || dryBuffer.getNumSamples() < numSamples)
@@ -488,8 +497,8 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
     {
         const auto fs = static_cast<double> (static_cast<float> (sampleRate));
         const auto tilt = 8.0f * (m - 0.5f);
-        setDesign (moodLowShelf, Designs::makeLowShelf (fs, 260.0f, 0.65f, juce::Decibels::decibelsToGain (-tilt)));
-        setDesign (moodHighShelf, Designs::makeHighShelf (fs, 4200.0f, 0.65f, juce::Decibels::decibelsToGain (tilt)));
+        setDesign (moodLowShelf, Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)));
+        setDesign (moodHighShelf, Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
         lastMood = m;
     }
 
@@ -506,7 +515,7 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
 
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
 {
-    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, targetDrive.load()), alpha);
+    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
     const auto amount = 0.4f * smoothedDrive * smoothedDrive;
 
     // The flavours work on the upper half of the drive range only.
@@ -600,7 +609,7 @@ void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannel
 void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
 {
     const auto fs = static_cast<double> (static_cast<float> (sampleRate));
-    setDesign (saltShelf, Designs::makeHighShelf (fs, 6000.0f, 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
+    setDesign (saltShelf, Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
 
     const tavro::SaltShaper shape (amount);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FiniteControl.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -111,6 +113,21 @@ private:
     FilterPair saltShelf;
     std::array<float, 2> lemonPrev {};
     float smoothedDrive = 0.0f;
+
+    // The float control fields as this engine last read them finite, so a
+    // non-finite store leaves the control where it was.
+    tavro::FiniteControl sizeControl { targetSize.load() };
+    tavro::FiniteControl decayControl { targetDecay.load() };
+    tavro::FiniteControl toneControl { targetTone.load() };
+    tavro::FiniteControl mixControl { targetMix.load() };
+    tavro::FiniteControl shimmerControl { targetShimmer.load() };
+    tavro::FiniteControl preDelayControl { targetPreDelay.load() };
+    tavro::FiniteControl driveControl { targetDrive.load() };
+    tavro::FiniteControl moodControl { targetMood.load() };
+    tavro::FiniteControl hyperSizeControl { hyperSize.load() };
+    tavro::FiniteControl hyperDecayControl { hyperDecay.load() };
+    tavro::FiniteControl hyperToneControl { hyperTone.load() };
+    tavro::FiniteControl hyperMixControl { hyperMix.load() };
 
     // Tests read the engine's private state through this peer; it offers
     // const access only.

@@ -84,6 +84,22 @@ namespace engine_test
                 audio.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
     }
 
+    // Power of channel `ch` at `frequency` (a single-bin Fourier sum), per sample.
+    inline double powerAt (const juce::AudioBuffer<float>& audio, int ch, int start, double frequency, double rate = sampleRate)
+    {
+        double re = 0.0, im = 0.0;
+        const auto length = audio.getNumSamples() - start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto angle = juce::MathConstants<double>::twoPi * frequency * i / rate;
+            re += audio.getSample (ch, start + i) * std::cos (angle);
+            im += audio.getSample (ch, start + i) * std::sin (angle);
+        }
+
+        return (re * re + im * im) / juce::square (static_cast<double> (length));
+    }
+
     // Normalised (b0, b1, b2, a1, a2) of a raw design, as the filters hold it.
     inline std::array<float, 5> normalised (const std::array<float, 6>& design)
     {

@@ -510,3 +510,53 @@ TEST (UnpreparedProcessor, APrepareWithoutARateWorksAsAt48kHz)
         EXPECT_GT (unnamed.peakLeft.load(), 0.0f);
     }
 }
+
+// A host that sends NaN for a parameter must not silence or freeze the sound:
+// the value before the NaN stays in force, the gain smoothing of "output"
+// included, and the next good value is followed again.
+TEST (NonFiniteParameters, KeepTheLastGoodValue)
+{
+    struct Case
+    {
+        const char* id;
+        float value, next;
+    };
+
+    const Case cases[] = {
+        { "size", 0.8f, 0.3f },     { "decay", 0.7f, 0.2f }, { "tone", 0.3f, 0.9f },
+        { "mix", 0.9f, 0.4f },      { "shimmer", 0.6f, 0.1f }, { "predelay", 0.4f, 0.1f },
+        { "drive", 0.9f, 0.7f },    { "mood", 0.2f, 0.8f },  { "output", -6.0f, 3.0f },
+    };
+
+    for (const auto& [id, value, next] : cases)
+    {
+        SCOPED_TRACE (id);
+        TavroAudioProcessor reference, hosted;
+        prepare (reference, 48000.0, 512);
+        prepare (hosted, 48000.0, 512);
+        setRaw (reference, id, value);
+        setRaw (hosted, id, value);
+
+        auto warmReference = noise (2, 24000, 0.3f, 1);
+        auto warmHosted = warmReference;
+        render (reference, warmReference, 512);
+        render (hosted, warmHosted, 512);
+
+        hosted.apvts.getParameter (id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE (std::isnan (hosted.apvts.getRawParameterValue (id)->load()));
+
+        auto referenceOut = noise (2, 24000, 0.3f, 2);
+        auto hostedOut = referenceOut;
+        render (reference, referenceOut, 512);
+        render (hosted, hostedOut, 512);
+        expectSameAudio (hostedOut, referenceOut);
+
+        setRaw (reference, id, next);
+        setRaw (hosted, id, next);
+        referenceOut = noise (2, 24000, 0.3f, 3);
+        hostedOut = referenceOut;
+        render (reference, referenceOut, 512);
+        render (hosted, hostedOut, 512);
+        expectSameAudio (hostedOut, referenceOut);
+    }
+}

@@ -221,3 +221,60 @@ TEST (DriveFlavours, GarnishOutsideTheRangeUsesTheNearestFlavour)
             ASSERT_EQ (x.getSample (0, i), y.getSample (0, i)) << outside;
     }
 }
+
+TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
+{
+    // At drive 0.8 (A = 0.256) Cherry's vibrato has not set in yet, so every
+    // flavour is its curve (Lemon with its previous sample, Salt with its
+    // shelf) applied to the wet signal that an undriven engine makes.
+    constexpr float drive = 0.8f;
+    const auto amount = 0.4f * drive * drive;
+    const auto dryGain = std::sqrt (1.0f - 0.9f);
+    const auto wetGain = 0.62f;
+
+    juce::AudioBuffer<float> input (2, 4096);
+    fillWithNoise (input, 0.3f);
+
+    const auto wetOf = [&] (float engineDrive, int garnish)
+    {
+        Settings settings;
+        settings.mix = 1.0f;
+        settings.drive = engineDrive;
+        settings.garnish = garnish;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+        settle (engine);
+        juce::AudioBuffer<float> audio (input);
+        render (engine, audio);
+
+        std::vector<float> wet;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            wet.push_back ((audio.getSample (0, i) - input.getSample (0, i) * dryGain) / wetGain);
+        return wet;
+    };
+
+    const auto undriven = wetOf (0.0f, cherry);
+    juce::dsp::IIR::Filter<float> saltShelf (new juce::dsp::IIR::Coefficients<float>());
+    *saltShelf.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, 6000.0f, 0.7f,
+                                                                                     juce::Decibels::decibelsToGain (6.0f * amount));
+    auto lemonPrevious = 0.0f;
+
+    const std::function<float (float)> flavours[] = {
+        tavro::CherryShaper (amount),
+        tavro::OliveShaper (amount),
+        [&] (float x) { const auto y = tavro::LemonShaper (amount) (x, lemonPrevious); lemonPrevious = x; return y; },
+        [&] (float x) { return saltShelf.processSample (tavro::SaltShaper (amount) (x)); },
+        tavro::HoneyShaper (amount),
+    };
+
+    for (int garnish = cherry; garnish <= honey; ++garnish)
+    {
+        SCOPED_TRACE (garnish);
+        const auto driven = wetOf (drive, garnish);
+        saltShelf.reset();
+        lemonPrevious = 0.0f;
+
+        for (size_t i = 0; i < driven.size(); ++i)
+            ASSERT_NEAR (driven[i], flavours[static_cast<size_t> (garnish)] (undriven[i]), 2.0e-5f) << "sample " << i;
+    }
+}

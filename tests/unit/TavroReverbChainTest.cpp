@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
 using namespace engine_test;
@@ -428,4 +429,105 @@ TEST (TavroReverbChain, BlocksLongerThanPreparedAreProcessedCompletely)
             ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i)) << ch << " " << i;
 
     EXPECT_GE (TavroReverbInspector (engine).dryBuffer().getNumSamples(), 4096);
+}
+
+TEST (TavroReverbChain, ShimmerAtFullAddsTheOctaveAboveAndNothingAtZero)
+{
+    std::map<float, double> octaveShare;
+
+    for (const auto shimmer : { 0.0f, 1.0f })
+    {
+        Settings settings;
+        settings.mix = 1.0f;
+        settings.shimmer = shimmer;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+
+        juce::AudioBuffer<float> audio (2, 2 * 48000);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i, 0.3f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / sampleRate)));
+
+        render (engine, audio);
+        octaveShare[shimmer] = powerAt (audio, 0, 48000, 880.0) / powerAt (audio, 0, 48000, 440.0);
+    }
+
+    EXPECT_LT (octaveShare[0.0f], 1.0e-6) << octaveShare[0.0f];
+    EXPECT_GT (octaveShare[1.0f], 1.0e-3) << octaveShare[1.0f];
+}
+
+TEST (TavroReverbChain, PreDelayShiftsTheWetSignalByWholeSamples)
+{
+    // CLOSET has no pre-delay base and no modulation, so its wet path is the
+    // same at any moment and the pre-delay alone sets when the wet arrives.
+    const auto impulseResponse = [] (float preDelay)
+    {
+        Settings settings;
+        settings.room = 10;
+        settings.mix = 1.0f;
+        settings.preDelay = preDelay;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+        auto audio = impulse (2, 48000, 0.5f);
+        render (engine, audio);
+        return audio;
+    };
+
+    const auto undelayed = impulseResponse (0.0f);
+
+    for (const auto& [preDelay, samples] : { std::pair { 0.1f, 960 }, std::pair { 0.5f, 4800 } })
+    {
+        SCOPED_TRACE (preDelay);
+        const auto delayed = impulseResponse (preDelay);
+        EXPECT_EQ (delayed.getSample (0, 0), undelayed.getSample (0, 0)); // the dry impulse is not delayed
+        EXPECT_EQ (delayed.getMagnitude (0, 1, samples), 0.0f);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 1; i + samples < delayed.getNumSamples(); ++i)
+                ASSERT_NEAR (delayed.getSample (ch, i + samples), undelayed.getSample (ch, i), 1.0e-6f) << ch << " " << i;
+    }
+}
+
+TEST (TavroReverbChain, FlangerBlendsAQuarterDirectWithThreeQuartersEcho)
+{
+    // CLOSET's wet path holds nothing that moves, so what the flanger does to
+    // the input shows unchanged in the reverb it feeds: a quarter of the
+    // reverb at once, then three quarters of it again 3.6 ms (172.8 samples)
+    // later, where a fresh flanger's sweep starts.
+    const auto impulseResponse = [] (bool flanger)
+    {
+        Settings settings;
+        settings.room = 10;
+        settings.mix = 1.0f;
+        settings.flanger = flanger;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+        // Mono: in stereo the core would mix in channel 1's flanger, whose
+        // sweep starts a quarter turn further on.
+        auto audio = impulse (1, 8192, 0.5f);
+        render (engine, audio);
+        return audio;
+    };
+
+    const auto plain = impulseResponse (false);
+    const auto flanged = impulseResponse (true);
+
+    int start = 1;
+    while (std::abs (plain.getSample (0, start)) < 1.0e-9f)
+        ++start;
+
+    for (int i = 1; i < start + 170; ++i)
+        ASSERT_NEAR (flanged.getSample (0, i), 0.25f * plain.getSample (0, i), 1.0e-6f) << i;
+
+    double cross = 0.0, power = 0.0;
+
+    for (int i = start + 174; i < start + 2 * 172; ++i)
+    {
+        const auto echo = flanged.getSample (0, i) - 0.25 * plain.getSample (0, i);
+        const auto shifted = 0.2 * plain.getSample (0, i - 172) + 0.8 * plain.getSample (0, i - 173);
+        cross += echo * shifted;
+        power += shifted * shifted;
+    }
+
+    EXPECT_NEAR (cross / power, 0.75, 0.03);
 }
