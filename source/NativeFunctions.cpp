@@ -2,6 +2,7 @@
 
 #include "TavroReverb.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,31 @@
 
 namespace
 {
+    constexpr auto lowestInt = std::numeric_limits<int>::min();
+    constexpr auto highestInt = std::numeric_limits<int>::max();
+
+    // Numeric text read by the framework's grammar (leading white space, an
+    // optional minus, then the digits up to the first other character), but
+    // without its accumulator, which wraps: "18446744073709551617" would read
+    // as 1 and pick the second room. Here the digits stop adding up once the
+    // value is past the int range, so a long number clamps like a large one.
+    int textToInteger (const juce::String& text)
+    {
+        constexpr auto ceiling = juce::int64 { highestInt } + 1;
+        auto s = text.getCharPointer().findEndOfWhitespace();
+        const bool negative = *s == '-';
+
+        if (negative)
+            ++s;
+
+        juce::int64 magnitude = 0;
+
+        for (auto c = s.getAndAdvance(); c >= '0' && c <= '9'; c = s.getAndAdvance())
+            magnitude = std::min (ceiling, magnitude * 10 + (c - '0'));
+
+        return static_cast<int> (juce::jlimit<juce::int64> (lowestInt, highestInt, negative ? -magnitude : magnitude));
+    }
+
     // juce::var's integer conversion, except at the edges: the framework casts
     // a double, a 64-bit integer or a long numeric text straight to int, which
     // wraps a huge index round to some middle room (and is undefined for
@@ -17,8 +43,8 @@ namespace
     // the call changes nothing.
     std::optional<int> toInteger (const juce::var& v)
     {
-        constexpr auto lowest = std::numeric_limits<int>::min();
-        constexpr auto highest = std::numeric_limits<int>::max();
+        if (v.isString())
+            return textToInteger (v.toString());
 
         if (v.isDouble())
         {
@@ -27,11 +53,11 @@ namespace
             if (std::isnan (d))
                 return std::nullopt;
 
-            return static_cast<int> (juce::jlimit (static_cast<double> (lowest), static_cast<double> (highest), d));
+            return static_cast<int> (juce::jlimit (static_cast<double> (lowestInt), static_cast<double> (highestInt), d));
         }
 
-        if (v.isInt64() || v.isString())
-            return static_cast<int> (juce::jlimit<juce::int64> (lowest, highest, static_cast<juce::int64> (v)));
+        if (v.isInt64())
+            return static_cast<int> (juce::jlimit<juce::int64> (lowestInt, highestInt, static_cast<juce::int64> (v)));
 
         return static_cast<int> (v);
     }

@@ -71,6 +71,15 @@ namespace
                 const input = document.querySelector(selector);
                 input.value = value;
                 input.dispatchEvent(new Event("input", { bubbles: true }));
+                input.dispatchEvent(new Event("change", { bubbles: true }));
+            },
+            drag (selector, values) {
+                const input = document.querySelector(selector);
+                for (const value of values) {
+                    input.value = value;
+                    input.dispatchEvent(new Event("input", { bubbles: true }));
+                }
+                input.dispatchEvent(new Event("change", { bubbles: true }));
             },
             choose (id, value) {
                 const select = document.getElementById(id);
@@ -84,8 +93,32 @@ namespace
             },
             click (selector) { document.querySelector(selector).click(); }
         };
+
+        // Every native call the page makes, by name and arguments; an address
+        // for "openUrl" is recorded but not handed on, so no browser starts.
+        window.__calls = [];
+        window.__completions = new Map();
+        const backend = window.__JUCE__.backend;
+        const emit = backend.emitEvent.bind(backend);
+        backend.emitEvent = (id, payload) => {
+            if (id === "__juce__invoke") {
+                window.__calls.push({ name: payload.name, params: payload.params, resultId: payload.resultId });
+                if (payload.name === "openUrl")
+                    payload = { ...payload, params: [] };
+            }
+            emit(id, payload);
+        };
+        backend.addEventListener("__juce__complete", ({ promiseId }) =>
+            window.__completions.set(promiseId, (window.__completions.get(promiseId) || 0) + 1));
         true;
     )js";
+
+    // The calls the page made to one native function since the driver was
+    // installed, as JSON text of their argument arrays.
+    juce::String callsTo (const juce::String& name)
+    {
+        return "JSON.stringify(window.__calls.filter(c => c.name === '" + name + "').map(c => c.params))";
+    }
 
     juce::String near (const juce::String& expression, double value, double tolerance)
     {
@@ -253,7 +286,7 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
         { "__drive.check('bypass', false)",                       [&] { return close (raw ("bypass"), 0.0f, 0.001f); } },
         { "__drive.choose('algorithm', 'hall')",                  [&] { return reverb.algorithm.load() == 3; } },
         { "__drive.check('flanger', true)",                       [&] { return reverb.flangerOn.load(); } },
-        { "__drive.range('input[data-hyper=\"mix\"]', 1.6)",      [&] { return close (reverb.hyperMix.load(), 1.6f, 0.001f); } },
+        { "__drive.range('input[data-hyper=\"mix\"]', 1.3)",      [&] { return close (reverb.hyperMix.load(), 1.3f, 0.001f); } },
         { "__drive.range('input[data-hyper=\"size\"]', 2)",       [&] { return close (reverb.hyperSize.load(), 2.0f, 0.001f); } },
     };
 
@@ -414,4 +447,222 @@ TEST_F (EditorWebView, EveryCreateEditorCallBuildsADistinctFixedSizeEditor)
         EXPECT_EQ (editor->getHeight(), 620);
         EXPECT_FALSE (editor->isResizable());
     }
+}
+
+// Each of the fifteen functions, called from the page by the name the page
+// uses, answers exactly once with its kind of answer. A registration under
+// another name leaves the page's promise unanswered and fails here.
+TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    session->evaluate (R"js(
+        const table = [
+            ["setParam", ["size", 0.3], "void"],
+            ["selectRoom", [4], "void"],
+            ["stepRoom", [1], "void"],
+            ["toggleBypass", [], "void"],
+            ["loadPreset", [2, 0.5, 0.5, 0.5, 0.5], "void"],
+            ["tapTempo", [120], "void"],
+            ["persistJsState", ['{"algorithm":"hall"}'], "void"],
+            ["loadJsState", [], "state"],
+            ["getAllParams", [], "snapshot"],
+            ["setAlgorithm", ["hall"], "void"],
+            ["setFlanger", [1], "void"],
+            ["setGarnish", [3], "void"],
+            ["setHyper", ["tone", 1.5], "void"],
+            ["frontendReady", [], "void"],
+            ["openUrl", ["http://example.invalid/"], "void"],
+        ];
+        const kind = (answer) => answer === undefined || answer === null ? "void"
+            : typeof answer === "string" ? "state"
+            : JSON.stringify(Object.keys(answer)) === JSON.stringify(["size", "decay", "tone", "mix", "shimmer", "drive", "garnish", "mood", "room", "bypass"]) ? "snapshot"
+            : "other";
+        window.__table = { registered: window.__JUCE__.initialisationData.__juce__functions.slice().sort(),
+                           names: table.map(row => row[0]).sort(), answers: {} };
+        import("./juce_frontend/index.js").then(async (m) => {
+            for (const [name, params, expected] of table) {
+                const answer = await m.getNativeFunction(name)(...params);
+                window.__table.answers[name] = { kind: kind(answer), expected, answer };
+            }
+            window.__table.done = true;
+        });
+        true;
+    )js");
+
+    ASSERT_TRUE (session->waitForScript ("window.__table.done === true", 10000))
+        << session->evaluate ("JSON.stringify(window.__table.answers)").toString();
+
+    EXPECT_TRUE (session->evaluate ("JSON.stringify(window.__table.registered) === JSON.stringify(window.__table.names)"))
+        << session->evaluate ("JSON.stringify(window.__table.registered)").toString();
+    EXPECT_TRUE (session->evaluate ("Object.values(window.__table.answers).every(a => a.kind === a.expected)"))
+        << session->evaluate ("JSON.stringify(window.__table.answers)").toString();
+    EXPECT_EQ (session->evaluate ("window.__table.answers.loadJsState.answer").toString(), "{\"algorithm\":\"hall\"}");
+
+    // Exactly one completion for each of the fifteen calls, also after a pause.
+    pumpMessagesFor (300);
+    EXPECT_TRUE (session->evaluate ("window.__calls.length === 15 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
+        << session->evaluate ("JSON.stringify([...window.__completions])").toString();
+
+    EXPECT_EQ (raw ("room"), 2.0f);
+    EXPECT_EQ (raw ("garnish"), 3.0f);
+    EXPECT_EQ (processor.reverb.algorithm.load(), 3);
+    EXPECT_TRUE (processor.reverb.flangerOn.load());
+    EXPECT_FLOAT_EQ (processor.reverb.hyperTone.load(), 1.5f);
+}
+
+// A normal open is revealed by the page's "frontendReady", well before the
+// 800 ms deadline would have done it.
+TEST_F (EditorWebView, TheReadyPageRevealsTheView)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    // Building the web view blocks the message thread; once that alone takes
+    // half the deadline, the page cannot start and answer in time.
+    if (session->getConstructionMs() >= 400.0)
+        GTEST_SKIP() << "building the web view took " << session->getConstructionMs() << " ms";
+
+    const auto& editor = dynamic_cast<TavroAudioProcessorEditor&> (session->getEditor());
+    EXPECT_EQ (editor.revealPath(), TavroAudioProcessorEditor::RevealPath::frontendReady);
+}
+
+// The host turns bypass on and, within the same tick, the user ticks the box
+// on a page that has not heard of it yet: the plug-in must end up bypassed,
+// as the box shows, not flipped back off.
+TEST_F (EditorWebView, TheBypassSwitchSendsTheStateItShows)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    setHostValue ("bypass", 1.0f);
+    session->evaluate ("__drive.check('bypass', true); true");
+    pumpMessagesFor (300);
+    EXPECT_EQ (raw ("bypass"), 1.0f);
+    EXPECT_TRUE (session->evaluate ("document.getElementById('bypass').checked"));
+
+    setHostValue ("bypass", 0.0f);
+    session->evaluate ("__drive.check('bypass', false); true");
+    pumpMessagesFor (300);
+    EXPECT_EQ (raw ("bypass"), 0.0f);
+    EXPECT_FALSE (session->evaluate ("document.getElementById('bypass').checked"));
+
+    EXPECT_EQ (session->evaluate (callsTo ("setParam")).toString(), "[[\"bypass\",1],[\"bypass\",0]]");
+    EXPECT_EQ (session->evaluate (callsTo ("toggleBypass")).toString(), "[]");
+
+    // The keyboard shortcut flips the host, and the switch follows the host.
+    session->evaluate ("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'b' })); true");
+    EXPECT_TRUE (pumpUntil ([this] { return raw ("bypass") > 0.5f; }, kChangeTimeoutMs));
+    EXPECT_TRUE (session->waitForScript ("document.getElementById('bypass').checked", kChangeTimeoutMs));
+}
+
+// While the user holds a slider, neither the host's events nor the slow
+// refresh move it; once it is let go, anywhere, it shows the host's value.
+TEST_F (EditorWebView, AHeldSliderIgnoresTheHostUntilLetGo)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    session->evaluate ("__drive.range('input[data-param=\"size\"]', 0.2);"
+                       "document.querySelector('input[data-param=\"size\"]').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })); true");
+    ASSERT_TRUE (pumpUntil ([this] { return std::abs (raw ("size") - 0.2f) < 0.001f; }, kChangeTimeoutMs));
+
+    setHostValue ("size", 0.9f);
+    pumpMessagesFor (1500);
+    EXPECT_TRUE (session->evaluate (near (sliderValue ("data-param", "size"), 0.2, 0.006)));
+
+    session->evaluate ("document.body.dispatchEvent(new PointerEvent('pointerup', { bubbles: true })); true");
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "size"), 0.9, 0.006), 500));
+}
+
+TEST_F (EditorWebView, TapTempoAveragesTheLastFourTapsWithinTwoSeconds)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    const struct { const char* taps; const char* bpm; } cases[] = {
+        { "[0]",                         "null" },
+        { "[0, 500]",                    "120" },
+        { "[0, 500, 1000, 1500]",        "120" },
+        { "[0, 1000, 1400, 1800, 2200]", "150" },   // only the last four count
+        { "[0, 400, 2500]",              "null" },  // a long pause starts afresh
+        { "[0, 400, 2400]",              "50" },    // exactly the window still counts
+        { "[0, 3]",                      "300" },
+        { "[0, 1999]",                   "30" },
+        { "[0, 0]",                      "300" },
+        { "[0, 333, 667, 1000]",         "180" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.taps);
+        const auto script = juce::String ("(() => { const L = window.tavroLogic; let t = []; for (const now of ")
+                            + c.taps + ") t = L.nextTaps(t, now); return JSON.stringify(L.tapBpm(t)); })()";
+        EXPECT_EQ (session->evaluate (script).toString(), c.bpm);
+    }
+
+    // Two taps at once: the fastest tempo, sent to the plug-in as a whole number.
+    session->evaluate ("__drive.click('#tap'); __drive.click('#tap'); true");
+    EXPECT_TRUE (session->waitForScript ("document.getElementById('tap-bpm').textContent === '300 BPM'"));
+    EXPECT_EQ (session->evaluate (callsTo ("tapTempo")).toString(), "[[300]]");
+    EXPECT_TRUE (session->evaluate ("document.getElementById('tap-note').textContent.includes('NO EFFECT ON THE SOUND')"));
+}
+
+TEST_F (EditorWebView, AHyperDragWritesThePageStateOnceWithinTheEnginesRange)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    // The engine applies the mix multiplier only up to 1.4.
+    EXPECT_EQ (session->evaluate ("document.querySelector('input[data-hyper=\"mix\"]').max").toString(), "1.4");
+
+    session->evaluate ("__drive.drag('input[data-hyper=\"decay\"]', Array.from({ length: 50 }, (_, i) => 1 + i / 50)); true");
+    ASSERT_TRUE (session->waitForScript ("window.__calls.filter(c => c.name === 'setHyper').length === 50"));
+    pumpMessagesFor (200);
+    EXPECT_EQ (static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'persistJsState').length")), 1);
+    EXPECT_NEAR (static_cast<double> (juce::JSON::parse (NativeFunctions::pageStateFile())["hyper"]["decay"]), 1.98, 0.001);
+
+    session->evaluate ("__drive.range('input[data-hyper=\"mix\"]', 2); true");
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (processor.reverb.hyperMix.load() - 1.4f) < 0.001f; }, kChangeTimeoutMs));
+}
+
+TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    // A/B: store the host's room and four values in A, move away, recall A.
+    setHostValue ("room", 2.0f);
+    setHostValue ("size", 0.3f);
+    setHostValue ("mix", 0.7f);
+    session->evaluate ("__drive.click('#ab-store-a'); true");
+    ASSERT_TRUE (session->waitForScript ("! document.getElementById('ab-recall-a').disabled"));
+    EXPECT_TRUE (session->evaluate ("document.getElementById('ab-recall-b').disabled"));
+
+    setHostValue ("room", 9.0f);
+    setHostValue ("size", 0.9f);
+    setHostValue ("mix", 0.1f);
+    session->evaluate ("__drive.click('#ab-recall-a'); true");
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (raw ("room") - 2.0f) < 0.001f && std::abs (raw ("size") - 0.3f) < 0.001f
+                                             && std::abs (raw ("mix") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
+    EXPECT_EQ (static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'loadPreset').length")), 1);
+    EXPECT_TRUE (pumpUntil ([] { return juce::JSON::parse (NativeFunctions::pageStateFile())["ab"]["a"]["room"] == juce::var (2); },
+                            kChangeTimeoutMs));
+
+    // The font licence opens in the user's browser, over https.
+    session->evaluate ("__drive.click('#font-licence'); true");
+    EXPECT_TRUE (session->waitForScript ("window.__calls.some(c => c.name === 'openUrl')"));
+    EXPECT_TRUE (session->evaluate ("window.__calls.filter(c => c.name === 'openUrl').every(c => c.params[0].startsWith('https://'))"));
+    EXPECT_EQ (session->evaluate ("location.href").toString(), juce::WebBrowserComponent::getResourceProviderRoot() + "plugin.html");
+
+    // No event carries garnish or mood; the page still follows them.
+    setHostValue ("garnish", 4.0f);
+    setHostValue ("mood", 0.9f);
+    EXPECT_TRUE (session->waitForScript ("document.getElementById('garnish').value === '4'", kChangeTimeoutMs));
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "mood"), 0.9, 0.006), kChangeTimeoutMs));
+
+    // Whole numbers past the safe range reach the host as text and clamp.
+    EXPECT_EQ (session->evaluate ("window.tavroLogic.bridgeArgument(2 ** 63)").toString(), "9223372036854776000");
+    EXPECT_EQ (session->evaluate ("String(window.tavroLogic.bridgeArgument(12))").toString(), "12");
 }

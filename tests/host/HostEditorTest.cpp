@@ -1,52 +1,14 @@
 // The editor opened by a host through the bundle's VST3 view, on a bare X
 // server without a window manager.
 #include "HostedTavro.h"
+#include "X11Screen.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 
 #include <glob.h>
 
 namespace
 {
-// JUCE looks up the window-manager atoms only if they exist; on a bare X
-// server they don't, and the lookup failure ends in an invalid X request
-// that kills the host. A real desktop has them, so the test creates them on
-// a connection it keeps open for its whole run.
-class WindowManagerAtoms
-{
-public:
-    WindowManagerAtoms() : display (XOpenDisplay (nullptr))
-    {
-        if (display == nullptr)
-            return;
-
-        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                  "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_MOVERESIZE",
-                                  "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_WIN_HINTS",
-                                  "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE",
-                                  "_NET_WM_ACTION_FULLSCREEN", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
-                                  "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL" })
-            XInternAtom (display, name, False);
-
-        XSync (display, False);
-    }
-
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool available() const { return display != nullptr; }
-
-private:
-    ::Display* display;
-};
-
 int countHelperFiles()
 {
     // JUCE unpacks its web view helper into the temporary folder it reads
@@ -69,8 +31,9 @@ void pump (int milliseconds)
 
 TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
 {
-    WindowManagerAtoms atoms;
-    if (! atoms.available())
+    // Also creates the window-manager atoms a bare X server lacks.
+    X11Screen screen;
+    if (! screen.isOpen())
         GTEST_SKIP() << "no X display";
 
     const auto helpersBefore = countHelperFiles();
@@ -88,6 +51,28 @@ TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
             editor->addToDesktop (0);
             editor->setVisible (true);
             pump (1500);
+
+            // The page itself is on screen, not a blank view or the bare
+            // background: its title glows neon pink, which neither has.
+            const auto pinkPixels = [&]
+            {
+                const auto shot = screen.grab (editor->getScreenBounds());
+                int pink = 0;
+
+                for (int y = 0; y < shot.getHeight(); ++y)
+                    for (int x = 0; x < shot.getWidth(); ++x)
+                    {
+                        const auto c = shot.getPixelAt (x, y);
+                        pink += (c.getRed() > 200 && c.getGreen() < 160 && c.getBlue() > 120) ? 1 : 0;
+                    }
+
+                return pink;
+            };
+
+            for (int wait = 0; wait < 40 && pinkPixels() <= 100; ++wait)
+                pump (250);
+
+            EXPECT_GT (pinkPixels(), 100);
 
             EXPECT_EQ (editor->getWidth(), 920);
             EXPECT_EQ (editor->getHeight(), 620);

@@ -90,6 +90,8 @@ TEST (SetFlanger, SwitchesOnForANonZeroIntegerAndOffOtherwise)
         { args (kInf), false, true },
         // The framework's int cast wraps 2^32 to 0; it is not zero, so on.
         { args (juce::int64 { 1 } << 32), false, true },
+        // Likewise 2^64 as text, which the framework's text reading wraps to 0.
+        { args ("18446744073709551616"),  false, true },
         { args (false),                   true,  false },
         { args (0),                       true,  false },
         { args (0.5),                     true,  false },

@@ -238,6 +238,48 @@ TEST (SelectRoomAndGarnish, ChangeNothingWithoutArgumentForNaNOrForTheSelectedIn
     }
 }
 
+// Integer arguments given as text clamp like the same numbers do: the
+// framework reads long digit runs with an accumulator that wraps, which once
+// turned 2^64 + 1 into room 02 and 2^63 into room 01.
+TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
+{
+    struct Case { const char* function; Args args; const char* id; int expected; };
+    const auto call = [] (const std::string& function, juce::AudioProcessorValueTreeState& apvts, const Args& arguments)
+    {
+        if (function == "selectRoom") return NativeFunctions::selectRoom (apvts, arguments);
+        if (function == "stepRoom")   return NativeFunctions::stepRoom (apvts, arguments);
+        if (function == "setGarnish") return NativeFunctions::setGarnish (apvts, arguments);
+        return NativeFunctions::loadPreset (apvts, arguments);
+    };
+
+    const std::vector<Case> cases {
+        { "selectRoom", args ("18446744073709551617"),             "room",    12 },
+        { "selectRoom", args ("9223372036854775808"),              "room",    12 },
+        { "selectRoom", args ("99999999999999999999999999"),       "room",    12 },
+        { "selectRoom", args ("-9223372036854775809"),             "room",    0 },
+        { "selectRoom", args ("  -18446744073709551617"),          "room",    0 },
+        { "selectRoom", args ("18446744073709551617.5"),           "room",    12 },
+        { "selectRoom", args ("2147483648"),                       "room",    12 },
+        { "selectRoom", args (" 5 rooms"),                         "room",    5 },
+        { "selectRoom", args ("-"),                                "room",    0 },
+        { "stepRoom",   args ("18446744073709551617"),             "room",    12 },
+        { "stepRoom",   args ("-18446744073709551615"),            "room",    0 },
+        { "setGarnish", args ("18446744073709551619"),             "garnish", 4 },
+        { "loadPreset", args ("18446744073709551617", 0.5, 0.5, 0.5, 0.5), "room", 12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.function) + " " + juce::JSON::toString (c.args, true).toStdString());
+        Plugin plugin;
+        plugin.setRoomQuietly (3);
+        plugin.apvts.getParameter ("garnish")->setValueNotifyingHost (0.25f);
+
+        EXPECT_TRUE (call (c.function, plugin.apvts, c.args).isVoid());
+        EXPECT_EQ (plugin.raw (c.id), static_cast<float> (c.expected));
+    }
+}
+
 TEST (StepRoom, StepsFromTheParameterAndStopsAtBothEnds)
 {
     struct Case { int start; Args args; int expected; };
