@@ -31,13 +31,9 @@ void TavroAudioProcessor::setCurrentProgram (int index)
 
     // Hosts re-select the program they remember while they restore a project,
     // before the state, after it or both, and what they remember may predate
-    // the user's edits. Until audio runs again the restored state stands; the
-    // host is shown its program once more.
+    // the user's edits. Until audio runs again the restored state stands.
     if (restoreAwaitingAudio)
-    {
-        programDisplay.retell();
         return;
-    }
 
     const auto r = juce::jlimit (0, 12, index);
     currentRoom = r;

@@ -1,5 +1,5 @@
 // Inserting and removing the plug-in again and again must not grow the host.
-#include "HostedPlugin.h"
+#include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ void insertAndRemove (const juce::PluginDescription& description)
 
 TEST (HostLifecycle, TwoHundredInsertsAndRemovesLeaveTheHeapAsItWas)
 {
-    const auto description = HostedPlugin::describe();
+    const auto description = HostedTavro::describe();
 
     // The first instances load the module and fill the framework's caches.
     for (int i = 0; i < 10; ++i)

@@ -1,6 +1,6 @@
 // The tail the host is told must cover the longest ring the host's own
 // parameters can produce: hosts stop processing, or stop a bounce, after it.
-#include "HostedPlugin.h"
+#include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST (HostTail, EndsEightyDecibelsBelowThePeakOfTheLongestRing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto plugin = HostedPlugin::instantiate (sampleRate, blockSize);
+        auto plugin = HostedTavro::instantiate (sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (sampleRate, blockSize);
         plugin->setCurrentProgram (12);
