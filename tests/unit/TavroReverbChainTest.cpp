@@ -456,21 +456,31 @@ TEST (TavroReverbChain, ShimmerAtFullAddsTheOctaveAboveAndNothingAtZero)
     EXPECT_GT (octaveShare[1.0f], 1.0e-3) << octaveShare[1.0f];
 }
 
+namespace
+{
+// CLOSET has no pre-delay base and no modulation, so its wet path is the same
+// at any moment: what a stage in front of the core does shows unchanged in
+// the response, fully wet.
+juce::AudioBuffer<float> closetImpulseResponse (Settings settings, int numChannels, int numSamples)
+{
+    settings.room = 10;
+    settings.mix = 1.0f;
+    TavroReverb engine;
+    prepareSettled (engine, settings);
+    auto audio = impulse (numChannels, numSamples, 0.5f);
+    render (engine, audio);
+    return audio;
+}
+} // namespace
+
 TEST (TavroReverbChain, PreDelayShiftsTheWetSignalByWholeSamples)
 {
-    // CLOSET has no pre-delay base and no modulation, so its wet path is the
-    // same at any moment and the pre-delay alone sets when the wet arrives.
+    // The pre-delay alone sets when the wet arrives.
     const auto impulseResponse = [] (float preDelay)
     {
         Settings settings;
-        settings.room = 10;
-        settings.mix = 1.0f;
         settings.preDelay = preDelay;
-        TavroReverb engine;
-        prepareSettled (engine, settings);
-        auto audio = impulse (2, 48000, 0.5f);
-        render (engine, audio);
-        return audio;
+        return closetImpulseResponse (settings, 2, 48000);
     };
 
     const auto undelayed = impulseResponse (0.0f);
@@ -490,23 +500,16 @@ TEST (TavroReverbChain, PreDelayShiftsTheWetSignalByWholeSamples)
 
 TEST (TavroReverbChain, FlangerBlendsAQuarterDirectWithThreeQuartersEcho)
 {
-    // CLOSET's wet path holds nothing that moves, so what the flanger does to
-    // the input shows unchanged in the reverb it feeds: a quarter of the
-    // reverb at once, then three quarters of it again 3.6 ms (172.8 samples)
-    // later, where a fresh flanger's sweep starts.
+    // What the flanger does to the input shows in the reverb it feeds: a
+    // quarter of the reverb at once, then three quarters of it again 3.6 ms
+    // (172.8 samples) later, where a fresh flanger's sweep starts.
     const auto impulseResponse = [] (bool flanger)
     {
         Settings settings;
-        settings.room = 10;
-        settings.mix = 1.0f;
         settings.flanger = flanger;
-        TavroReverb engine;
-        prepareSettled (engine, settings);
         // Mono: in stereo the core would mix in channel 1's flanger, whose
         // sweep starts a quarter turn further on.
-        auto audio = impulse (1, 8192, 0.5f);
-        render (engine, audio);
-        return audio;
+        return closetImpulseResponse (settings, 1, 8192);
     };
 
     const auto plain = impulseResponse (false);
