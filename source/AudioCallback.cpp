@@ -73,6 +73,7 @@ void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
     peakLeft = 0.0f;
     peakRight = 0.0f;
     preparedForAudio = true;
+    restoringUntilAudio = true;
 }
 
 void TavroAudioProcessor::releaseResources()
@@ -84,7 +85,7 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
-    restoreAwaitingAudio = false;
+    restoringUntilAudio = false;
 
     if (! preparedForAudio)
         return;

@@ -81,9 +81,12 @@ private:
     // through untouched: some hosts call process before or during activation.
     std::atomic<bool> preparedForAudio { false };
 
-    // Set by a state restore, cleared by the next audio block: program
-    // requests in between come from a host re-selecting what it remembers.
-    std::atomic<bool> restoreAwaitingAudio { false };
+    // Set by a prepare and by a state restore, cleared by the next audio
+    // block: program requests in between come from a host re-selecting what it
+    // remembers while it reopens a project (Ardour does it between prepare and
+    // the restore, and then pushes the program's values back over the restored
+    // ones).
+    std::atomic<bool> restoringUntilAudio { false };
 
     // The unprocessed block that the bypass crossfade blends back; sized once in
     // prepareToPlay for the largest block and layout, so the audio thread never

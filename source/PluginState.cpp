@@ -69,5 +69,5 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     if (state.hasProperty (currentRoomId))
         currentRoom = juce::jlimit (0, 12, static_cast<int> (state.getProperty (currentRoomId)));
 
-    restoreAwaitingAudio = true;
+    restoringUntilAudio = true;
 }

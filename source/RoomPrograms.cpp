@@ -29,10 +29,10 @@ void TavroAudioProcessor::setCurrentProgram (int index)
     if (index == currentRoom)
         return;
 
-    // Hosts re-select the program they remember while they restore a project,
+    // Hosts re-select the program they remember while they reopen a project,
     // before the state, after it or both, and what they remember may predate
-    // the user's edits. Until audio runs again the restored state stands.
-    if (restoreAwaitingAudio)
+    // the user's edits. Until audio runs the restored state stands.
+    if (restoringUntilAudio)
         return;
 
     const auto r = juce::jlimit (0, 12, index);

@@ -42,6 +42,8 @@ AudioEngine:set_backend ("None (Dummy)", "", "")
 if step == "edit" then
   assert (create_session (dir, "check", 48000))
   local proc = insert_plugin (new_track (2, true))
+  -- A user picks a program once the plug-in plays, not in the same instant.
+  settle ()
   local plug = proc:to_insert ():plugin (0)
   assert (plug:load_preset (plug:preset_by_label ("05 DINER")))
   settle ()

@@ -142,6 +142,12 @@ protected:
         // Every test starts without a stored page state.
         NativeFunctions::pageStateFile().deleteFile();
         processor.prepareToPlay (48000.0, 512);
+
+        // Audio runs from activation on, as in a host.
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
     }
 
     float raw (const char* id) const

@@ -60,7 +60,10 @@ std::unique_ptr<juce::AudioPluginInstance> preparedInstance()
 {
     auto plugin = HostedTavro::instantiate();
     if (plugin != nullptr)
+    {
         plugin->prepareToPlay (48000.0, 512);
+        processBlocks (*plugin, 1);  // a host's audio runs from activation on
+    }
     return plugin;
 }
 } // namespace
@@ -166,6 +169,34 @@ TEST (HostPrograms, AReopenedProjectKeepsItsValuesWhateverOrderTheHostReselectsI
         EXPECT_NEAR (valueOf (*reopened, size), 0.3f, 1.0e-6f);
         EXPECT_NEAR (valueOf (*reopened, room), 4.0f / 12.0f, 1.0e-6f);
     }
+}
+
+// Ardour reopens a project by activating the plug-in, re-selecting the
+// program it chose last, then restoring the state; it then plays back the
+// values that program loaded. So a program request before the first audio
+// block must leave every value where it was.
+TEST (HostPrograms, AProgramRequestedBeforeTheFirstAudioBlockChangesNothing)
+{
+    auto original = preparedInstance();
+    ASSERT_NE (original, nullptr);
+    setParam (*original, size, 0.23f);
+    processBlocks (*original, 1);
+    const auto saved = stateOf (*original);
+
+    auto reopened = HostedTavro::instantiate();
+    ASSERT_NE (reopened, nullptr);
+    reopened->prepareToPlay (48000.0, 512);
+    const auto untouched = stateOf (*reopened);
+    reopened->setCurrentProgram (4);
+    EXPECT_EQ (stateOf (*reopened), untouched);
+
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    processBlocks (*reopened, 1);
+    expectSameValues (*reopened, *original);
+
+    // Once audio runs, a program request is a user's and loads its values.
+    reopened->setCurrentProgram (4);
+    EXPECT_NEAR (valueOf (*reopened, size), 0.3f, 1.0e-6f);
 }
 
 TEST (HostBypass, TheHostsBypassAndTheOwnOneStayApart)

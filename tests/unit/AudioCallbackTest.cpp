@@ -420,6 +420,7 @@ TEST (ParameterHandOver, RoomGoesOverOnChangeAndOnTheFirstBlockAfterPrepare)
         return processor.reverb.roomIndex.load();
     };
 
+    renderAndReadRoom(); // audio runs before the program request, as in a host
     processor.setCurrentProgram (4);
     setRaw (processor, "room", 11.0f);
     EXPECT_EQ (processor.getCurrentProgram(), 4);
