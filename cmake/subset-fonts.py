@@ -11,12 +11,16 @@ glyphs: every character in the file, the characters its HTML and JavaScript
 escapes stand for, the other letter case of each letter (style sheets and
 scripts change case), and all of printable ASCII (numbers, values and names
 the page builds at run time). Outlines, hinting, variation axes, the layout
-features a browser applies by default and the whole name table (licence
-entries included) stay as they are.
+features a browser applies by default and the licence entries of the name
+table stay as they are. A cut font is a modified font under the Open Font
+Licence, which forbids a modified font to carry a reserved font name, so the
+names a font presents (family, style link, full and PostScript names) become a
+neutral one; the page names its families itself in its @font-face rules.
 
 usage: subset-fonts.py PAGE OUTPUT_DIR FONT...
 """
 
+import hashlib
 import html
 import re
 import sys
@@ -40,6 +44,20 @@ def page_characters(page_text):
     characters.update(BROWSER_CHARACTERS)
     characters.update({c.swapcase() for c in characters if len(c.swapcase()) == 1})
     return {c for c in characters if c.isprintable() or c == " "}
+
+
+# The name records that present a font to users and programs.
+PRESENTED_NAME_IDS = (1, 3, 4, 6, 16, 18, 21)
+
+
+def rename(font, original_name):
+    tag = hashlib.sha1(original_name.encode("utf-8")).hexdigest()[:8]
+    # Unique and PostScript names (3, 6) take no spaces.
+    spaced, postscript = f"Tavro Cut {tag}", f"TavroCut-{tag}"
+    # Style names (2, 17) say only "Regular" or "Italic" and stay.
+    for record in font["name"].names:
+        if record.nameID in PRESENTED_NAME_IDS:
+            record.string = postscript if record.nameID in (3, 6) else spaced
 
 
 def subset_options():
@@ -66,6 +84,7 @@ def main(argv):
         subsetter = subset.Subsetter(options)
         subsetter.populate(unicodes=unicodes)
         subsetter.subset(font)
+        rename(font, font_path.name)
         subset.save_font(font, str(output_dir / font_path.name), options)
 
 
