@@ -304,6 +304,18 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
     }
 }
 
+// The faces come a few at a time after the reveal, with text on a plain face
+// meanwhile; once the page is ready, every face is loaded and in use.
+TEST_F (EditorWebView, EveryFaceIsInPlaceOnceThePageIsReady)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    EXPECT_TRUE (session->evaluate ("! document.documentElement.classList.contains('fonts-pending')"
+                                    " && [...document.fonts].length === 11"
+                                    " && [...document.fonts].every((face) => face.status === 'loaded')"));
+}
+
 TEST_F (EditorWebView, HostChangesReachThePageThroughEvents)
 {
     const auto session = openReadyEditor (processor);
