@@ -43,7 +43,16 @@ TEST (HostTail, EndsEightyDecibelsBelowThePeakOfTheLongestRing)
         auto plugin = HostedTavro::instantiate (sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (sampleRate, blockSize);
+
+        // A host's audio runs from activation on; a program asked for before
+        // the first block would be taken for a project being reopened.
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        juce::MidiBuffer none;
+        plugin->processBlock (silence, none);
+
         plugin->setCurrentProgram (12);
+        ASSERT_EQ (plugin->getParameters()[9]->getCurrentValueAsText(), "13 THE VOID");
 
         auto& params = plugin->getParameters();
         for (const auto& [index, value] : { std::pair { 0, 1.0f }, std::pair { 1, 1.0f }, std::pair { 3, c.mix }, std::pair { 4, c.shimmer } })
