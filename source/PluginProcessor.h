@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostProgramDisplay.h"
 #include "TavroReverb.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,6 +93,9 @@ private:
     // prepareToPlay for the largest block and layout, so the audio thread never
     // allocates it.
     juce::AudioBuffer<float> bypassCopy;
+
+    // Declared after currentRoom, which it watches, and destroyed first.
+    HostProgramDisplay programDisplay { *this, currentRoom };
 
     void processSubBlock (juce::AudioBuffer<float>& block);
 

@@ -31,9 +31,13 @@ void TavroAudioProcessor::setCurrentProgram (int index)
 
     // Hosts re-select the program they remember while they reopen a project,
     // before the state, after it or both, and what they remember may predate
-    // the user's edits. Until audio runs the restored state stands.
+    // the user's edits. Until audio runs the restored state stands, and the
+    // host is shown the room once more.
     if (restoringUntilAudio)
+    {
+        programDisplay.retell();
         return;
+    }
 
     const auto r = juce::jlimit (0, 12, index);
     currentRoom = r;

@@ -98,10 +98,9 @@ TEST (HostPrograms, EveryRoomLoadsItsFourPresetValues)
     }
 }
 
-// Not yet met: telling the host that the program followed the room makes
-// Ardour 7 drop every later parameter edit, which is worse than a stale
-// program display. Kept to show what a mend must pass.
-TEST (HostPrograms, DISABLED_DisplayFollowsTheRoomAndASavedProjectComesBackAsSaved)
+// The room moves without a program change; the host's program display
+// follows it, and a project saved then comes back with the same program.
+TEST (HostPrograms, DisplayFollowsTheRoomAndASavedProjectComesBackAsSaved)
 {
     auto plugin = preparedInstance();
     ASSERT_NE (plugin, nullptr);
