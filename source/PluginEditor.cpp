@@ -49,7 +49,7 @@ bool SinglePageBrowser::isAllowedAddress (const juce::String& address)
 }
 
 //==============================================================================
-TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p)
+TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p, const juce::String& startPage)
     : juce::AudioProcessorEditor (p),
       processorRef (p)
 {
@@ -68,7 +68,7 @@ TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p)
     addAndMakeVisible (*browser);
     browser->setBounds (getLocalBounds());
     browser->setVisible (false);
-    browser->goToURL (juce::WebBrowserComponent::getResourceProviderRoot() + "plugin.html");
+    browser->goToURL (juce::WebBrowserComponent::getResourceProviderRoot() + startPage);
 
     startTimer (kTimerIntervalMs);
 }

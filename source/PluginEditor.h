@@ -27,7 +27,9 @@ class TavroAudioProcessorEditor : public juce::AudioProcessorEditor,
                                   private juce::Timer
 {
 public:
-    explicit TavroAudioProcessorEditor (TavroAudioProcessor& p);
+    // The start page is the embedded page; tests name another to see how the
+    // editor copes with a page that never says it is ready.
+    explicit TavroAudioProcessorEditor (TavroAudioProcessor& p, const juce::String& startPage = "plugin.html");
     ~TavroAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;

@@ -1,5 +1,7 @@
 #include "EditorSession.h"
 
+#include "PluginEditor.h"
+
 #include <gtest/gtest.h>
 
 namespace juce::detail
@@ -31,8 +33,18 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 }
 
 EditorSession::EditorSession (TavroAudioProcessor& processor)
+    : EditorSession ([&processor] { return processor.createEditorIfNeeded(); })
+{
+}
+
+EditorSession::EditorSession (TavroAudioProcessor& processor, const juce::String& startPage)
+    : EditorSession ([&] { return new TavroAudioProcessorEditor (processor, startPage); })
+{
+}
+
+EditorSession::EditorSession (const std::function<juce::AudioProcessorEditor*()>& open)
     : createdAtMs (juce::Time::getMillisecondCounterHiRes()),
-      editor (processor.createEditorIfNeeded()),
+      editor (open()),
       constructionMs (millisecondsSinceCreation())
 {
     if (editor == nullptr)

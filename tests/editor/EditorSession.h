@@ -21,6 +21,8 @@ class EditorSession
 {
 public:
     explicit EditorSession (TavroAudioProcessor& processor);
+    // An editor that opens another page than the embedded one.
+    EditorSession (TavroAudioProcessor& processor, const juce::String& startPage);
     ~EditorSession();
 
     juce::AudioProcessorEditor& getEditor() const { return *editor; }
@@ -48,6 +50,8 @@ public:
     void close();
 
 private:
+    explicit EditorSession (const std::function<juce::AudioProcessorEditor*()>& open);
+
     using Result = juce::WebBrowserComponent::EvaluationResult;
 
     double millisecondsSinceCreation() const;

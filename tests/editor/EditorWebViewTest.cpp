@@ -546,6 +546,18 @@ TEST_F (EditorWebView, TheReadyPageRevealsTheView)
     EXPECT_EQ (editor.revealPath(), TavroAudioProcessorEditor::RevealPath::frontendReady);
 }
 
+// A page that never calls "frontendReady" (here: none at all, since the
+// address names no resource) is still shown, by the deadline.
+TEST_F (EditorWebView, APageThatNeverSaysReadyIsRevealedByTheDeadline)
+{
+    EditorSession session (processor, "no-such-page.html");
+    const auto shownMs = session.waitForReveal (kPageTimeoutMs);
+
+    EXPECT_GE (shownMs, 800.0);
+    const auto& editor = dynamic_cast<TavroAudioProcessorEditor&> (session.getEditor());
+    EXPECT_EQ (editor.revealPath(), TavroAudioProcessorEditor::RevealPath::deadline);
+}
+
 // The host turns bypass on and, within the same tick, the user ticks the box
 // on a page that has not heard of it yet: the plug-in must end up bypassed,
 // as the box shows, not flipped back off.
