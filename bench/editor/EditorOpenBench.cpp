@@ -4,6 +4,7 @@
 // up. The Tavro and JUCE's own web-view demo run side by side, so the figures
 // can be read against the floor of JUCE's Linux web view on this machine.
 #include "HostedPlugin.h"
+#include "WebKitPin.h"
 #include "X11Screen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -190,6 +191,11 @@ int main (int argc, char** argv)
         std::cerr << "no X display: run under xvfb-run\n";
         return 1;
     }
+
+    // The demo lets the web view's libraries go when its module unloads, while
+    // their threads may still run; a host that lives on keeps them, as The
+    // Tavro itself does.
+    pinWebKitLibraries();
 
     const auto demo = measure ("JUCE WebViewPluginDemo", TAVRO_DEMO_VST3_BUNDLE, rounds, screen);
     const auto tavro = measure ("The Tavro", TAVRO_VST3_BUNDLE, rounds, screen);
