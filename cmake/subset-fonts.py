@@ -10,9 +10,10 @@ The alphabet is read from the page itself, so a new label cannot lose its
 glyphs: every character in the file, the characters its HTML and JavaScript
 escapes stand for, the other letter case of each letter (style sheets and
 scripts change case), and all of printable ASCII (numbers, values and names
-the page builds at run time). Outlines, hinting, variation axes, the layout
-features a browser applies by default and the licence entries of the name
-table stay as they are. A cut font is a modified font under the Open Font
+the page builds at run time). Hinting goes too: the web view rasterises
+without a font's own instructions, and they are a fifth of the bytes.
+Outlines, variation axes, the layout features a browser applies by default
+and the licence entries of the name table stay as they are. A cut font is a modified font under the Open Font
 Licence, which forbids a modified font to carry a reserved font name, so the
 names a font presents (family, style link, full and PostScript names) become a
 neutral one; the page names its families itself in its @font-face rules.
@@ -67,6 +68,7 @@ def subset_options():
     options.name_legacy = True
     options.notdef_outline = True
     options.recalc_timestamp = False
+    options.hinting = False
     return options
 
 
