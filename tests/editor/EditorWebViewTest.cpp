@@ -696,3 +696,27 @@ TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
     EXPECT_EQ (session->evaluate ("window.tavroLogic.bridgeArgument(2 ** 63)").toString(), "9223372036854776000");
     EXPECT_EQ (session->evaluate ("String(window.tavroLogic.bridgeArgument(12))").toString(), "12");
 }
+
+// The page asks the host for its values every second. When nothing has
+// changed, nothing on the page may change either: each write repaints, and a
+// user would see the editor flicker or keep working for nothing.
+TEST_F (EditorWebView, AHostRefreshThatChangesNothingLeavesThePageAlone)
+{
+    setHostValue ("room", 5.0f);
+    setHostValue ("garnish", 2.0f);
+    setHostValue ("output", -3.3f);
+    setHostValue ("bypass", 1.0f);
+
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    session->evaluate ("window.__mutations = [];"
+                       "new MutationObserver((list) => window.__mutations.push(...list.map(m => m.type + ' ' + (m.target.id || m.target.className || m.target.nodeName))))"
+                       "    .observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });"
+                       "true");
+    const auto before = static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'getAllParams').length"));
+    EXPECT_TRUE (session->waitForScript ("window.__calls.filter(c => c.name === 'getAllParams').length >= " + juce::String (before + 2), 4000));
+    pumpMessagesFor (100);
+
+    EXPECT_EQ (session->evaluate ("JSON.stringify(window.__mutations)").toString(), "[]");
+}
