@@ -6,9 +6,9 @@
 //
 // Each case starts from a settled, cleared engine and renders two seconds:
 // noise with a loud stretch for the soft clip, then 0.4 s of tail. A stage
-// switched off keeps its lines and filters as they were, and a stage switched
-// back on plays on from there; the toggle cases hold each stage off for a
-// second in between, long enough for the shimmer line's fading to show. The
+// switched off keeps its lines and filters as they were (the shimmer line
+// fades a little on each pass), and a stage switched back on plays on from
+// there; the toggle cases hold each stage off for a second in between. The
 // random cases run the drive in every flavour above and below its gate, switch
 // shimmer, pre-delay, mood and the multipliers between working and neutral
 // values, change all their settings twice, and take blocks of uneven lengths;
@@ -17,10 +17,13 @@
 // Two checks per case:
 // - the rms of every channel per 10 ms frame within 1e-5 of the recording.
 //   The bound is absolute, in full-scale units (-100 dBFS): signal frames sit
-//   between about 0.01 and 1, where reordered single-precision arithmetic
-//   moves them by around 1e-7 and any real change of the sound by far more. A
-//   relative bound would fail on tails that fade towards zero, where
-//   flush-to-zero cuts them off at slightly different moments.
+//   between about 0.01 and 1, where rounding differences of reordered
+//   single-precision arithmetic move them by less than 1e-6 and a real change
+//   of the sound by far more. A relative bound would fail on tails that fade
+//   towards zero, where flush-to-zero cuts them off at slightly different
+//   moments. The flanger, with its strong feedback, is the most sensitive
+//   stage: a sweep whose sine is one unit in the last place off moves its
+//   frames by up to 1e-5.
 // - a hash of every output sample's bits: the same arithmetic in the same
 //   order gives the same samples.
 //
