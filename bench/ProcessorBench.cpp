@@ -1,26 +1,17 @@
+#include "FastestRounds.h"
 #include "PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+using namespace tavro_bench;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-
-template <typename Work>
-double secondsFor (Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
-
-// The whole processor on a stereo block at default settings, optionally with
-// the bypass crossfade always moving. Its own engine, run alone on the same
-// input beside it, gives the counter "overhead_pct": what the processor's
-// copy, crossfade, gain, clip and peaks cost on top of the engine.
+// The whole processor on stereo blocks at default settings, optionally with the
+// bypass crossfade always moving, measured in turns with its own engine run
+// alone on the same input (see FastestRounds.h). x_engine is the processor's
+// time over the engine's and overhead_pct what the processor's copy,
+// crossfade, gain, clip and peaks add on top of the engine.
 void processorBlock (benchmark::State& state)
 {
     TavroAudioProcessor processor, engineOnly;
@@ -31,41 +22,47 @@ void processorBlock (benchmark::State& state)
         p->prepareToPlay (sampleRate, blockSize);
     }
 
-    juce::Random random (1);
-    juce::AudioBuffer<float> input (2, blockSize);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            input.setSample (ch, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    // One block hands the second engine the same default settings.
-    buffer.makeCopyOf (input, true);
-    engineOnly.processBlock (buffer, midi);
+    // A second of audio brings both engines' smoothed controls to the
+    // defaults the processor hands over, and fills their lines.
+    const auto input = noise (samplesPerRound, 0.25f);
+    juce::AudioBuffer<float> block (2, blockSize);
 
-    auto* bypass = processor.apvts.getParameter ("bypass");
-    const auto bypassFading = state.range (0) != 0;
-    double processorSeconds = 0.0, engineSeconds = 0.0;
-    int block = 0;
-
-    for (auto _ : state)
+    for (int n = 0; n < static_cast<int> (sampleRate) / blockSize; ++n)
     {
-        // A fade takes 960 samples, so turning the bypass every second block keeps it moving.
-        if (bypassFading && block++ % 2 == 0)
-            bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+        for (auto* p : { &processor, &engineOnly })
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input, ch, (n % blocksPerRound) * blockSize, blockSize);
 
-        buffer.makeCopyOf (input, true);
-        const auto seconds = secondsFor ([&] { processor.processBlock (buffer, midi); });
-        state.SetIterationTime (seconds);
-        processorSeconds += seconds;
-
-        buffer.makeCopyOf (input, true);
-        engineSeconds += secondsFor ([&] { engineOnly.reverb.process (buffer); });
+            p->processBlock (block, midi);
+        }
     }
 
-    state.counters["overhead_pct"] = 100.0 * (processorSeconds / engineSeconds - 1.0);
+    // A fade takes 960 samples, so turning the bypass every second block keeps
+    // it moving. The store goes straight into the parameter's value, which is
+    // all the audio thread reads of it.
+    auto* bypass = processor.apvts.getRawParameterValue ("bypass");
+    const auto bypassFading = state.range (0) != 0;
+    int blockCount = 0;
+
+    std::vector<Contender> contenders {
+        { [&engineOnly] (juce::AudioBuffer<float>& b) { engineOnly.reverb.process (b); }, input },
+        { [&] (juce::AudioBuffer<float>& b)
+          {
+              if (bypassFading && blockCount++ % 2 == 0)
+                  bypass->store (bypass->load() < 0.5f ? 1.0f : 0.0f);
+
+              processor.processBlock (b, midi);
+          },
+          input }
+    };
+
+    const auto fastest = fastestRounds (state, contenders);
+    reportRatio (state, "x_engine", fastest[1], fastest[0]);
+    state.counters["overhead_pct"] = 100.0 * (fastest[1] / fastest[0] - 1.0);
 }
 } // namespace
 
-BENCHMARK (processorBlock)->ArgName ("bypassFading")->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (processorBlock)->ArgName ("bypassFading")->Arg (0)->Arg (1)->Iterations (rounds)->UseManualTime();
