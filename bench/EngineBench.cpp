@@ -69,8 +69,7 @@ namespace
     // same blocks, timed once per run (best of a few rounds).
     double bareCoreNanosecondsPerFrame()
     {
-        static const double reference = []
-        {
+        static const double reference = [] {
             juce::Reverb core;
             core.setSampleRate (sampleRate);
             const auto input = noiseBlock (0.5f);

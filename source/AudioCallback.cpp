@@ -6,55 +6,55 @@
 
 namespace
 {
-// The longest block handed to the engine at once. A host block beyond it is
-// worked through in consecutive sub-blocks of at most this length, so every
-// buffer the callback needs has a known size.
-constexpr int maxSubBlockSamples = 8192;
+    // The longest block handed to the engine at once. A host block beyond it is
+    // worked through in consecutive sub-blocks of at most this length, so every
+    // buffer the callback needs has a known size.
+    constexpr int maxSubBlockSamples = 8192;
 
-// Mono and stereo are the only layouts the buses accept.
-constexpr int maxChannels = 2;
+    // Mono and stereo are the only layouts the buses accept.
+    constexpr int maxChannels = 2;
 
-float clampUnit (const std::atomic<float>* raw) { return juce::jlimit (0.0f, 1.0f, raw->load()); }
+    float clampUnit (const std::atomic<float>* raw) { return juce::jlimit (0.0f, 1.0f, raw->load()); }
 
-// Moves the bypass position one step per sample toward its target, every channel
-// following the same ramp, and blends processed and unprocessed accordingly.
-// Answers the position after the block so the ramp continues in the next one.
-float crossfade (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& unprocessed,
-                 float start, float target, float step)
-{
-    auto m = start;
-
-    for (int ch = 0; ch < block.getNumChannels(); ++ch)
+    // Moves the bypass position one step per sample toward its target, every channel
+    // following the same ramp, and blends processed and unprocessed accordingly.
+    // Answers the position after the block so the ramp continues in the next one.
+    float crossfade (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& unprocessed,
+                     float start, float target, float step)
     {
-        auto* out = block.getWritePointer (ch);
-        const auto* copy = unprocessed.getReadPointer (ch);
-        m = start;
+        auto m = start;
 
-        for (int i = 0; i < block.getNumSamples(); ++i)
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
         {
-            if (m < target)
-                m = juce::jmin (m + step, target);
-            else if (m > target)
-                m = juce::jmax (m - step, target);
+            auto* out = block.getWritePointer (ch);
+            const auto* copy = unprocessed.getReadPointer (ch);
+            m = start;
 
-            out[i] = out[i] * (1.0f - m) + copy[i] * m;
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                if (m < target)
+                    m = juce::jmin (m + step, target);
+                else if (m > target)
+                    m = juce::jmax (m - step, target);
+
+                out[i] = out[i] * (1.0f - m) + copy[i] * m;
+            }
+        }
+
+        return m;
+    }
+
+    // The host must never receive NaN, an infinity or a sample beyond full scale.
+    void safetyClip (juce::AudioBuffer<float>& block)
+    {
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* samples = block.getWritePointer (ch);
+
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-1.0f, 1.0f, samples[i]) : 0.0f;
         }
     }
-
-    return m;
-}
-
-// The host must never receive NaN, an infinity or a sample beyond full scale.
-void safetyClip (juce::AudioBuffer<float>& block)
-{
-    for (int ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        auto* samples = block.getWritePointer (ch);
-
-        for (int i = 0; i < block.getNumSamples(); ++i)
-            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-1.0f, 1.0f, samples[i]) : 0.0f;
-    }
-}
 } // namespace
 
 void TavroAudioProcessor::prepareToPlay (double sampleRate, int)

@@ -2,7 +2,8 @@
 
 #include <BinaryData.h>
 
-const std::array<ServedResource, 14> kResources {{
+const std::array<ServedResource, 14> kResources { {
+    // clang-format off
     { "plugin.html",                           "plugin_html",                   "text/html" },
     { "fonts/Monoton-Regular.ttf",             "MonotonRegular_ttf",            "font/ttf" },
     { "fonts/PressStart2P-Regular.ttf",        "PressStart2PRegular_ttf",       "font/ttf" },
@@ -17,7 +18,8 @@ const std::array<ServedResource, 14> kResources {{
     { "fonts/Cinzel-Regular.ttf",              "CinzelRegular_ttf",             "font/ttf" },
     { "juce_frontend/index.js",                "index_js",                      "application/javascript" },
     { "juce_frontend/check_native_interop.js", "check_native_interop_js",       "application/javascript" },
-}};
+    // clang-format on
+} };
 
 namespace
 {

@@ -110,8 +110,7 @@ void EventMirror::mirrorParams (juce::AudioProcessorValueTreeState& apvts, const
         if (std::abs (value - lastParamValues[i]) > kParamThreshold)
         {
             lastParamValues[i] = value;
-            emit (send, "setParam", makePayload ({ { "name", kParamNames[i] },
-                                                   { "value", static_cast<double> (value) } }));
+            emit (send, "setParam", makePayload ({ { "name", kParamNames[i] }, { "value", static_cast<double> (value) } }));
         }
     }
 }

@@ -206,8 +206,7 @@ juce::var NativeFunctions::getAllParams (juce::AudioProcessorValueTreeState& apv
     auto* snapshot = new juce::DynamicObject();
     const juce::var result (snapshot);
 
-    const auto addParamValue = [&] (const char* id)
-    {
+    const auto addParamValue = [&] (const char* id) {
         if (const auto* raw = apvts.getRawParameterValue (id))
             snapshot->setProperty (id, static_cast<double> (raw->load()));
     };
@@ -266,12 +265,12 @@ juce::var NativeFunctions::setHyper (TavroReverb& reverb, const Args& args)
     if (! factor.has_value())
         return {};
 
-    const std::array<std::pair<const char*, std::atomic<float> TavroReverb::*>, 4> targets {{
+    const std::array<std::pair<const char*, std::atomic<float> TavroReverb::*>, 4> targets { {
         { "size", &TavroReverb::hyperSize },
         { "decay", &TavroReverb::hyperDecay },
         { "tone", &TavroReverb::hyperTone },
         { "mix", &TavroReverb::hyperMix },
-    }};
+    } };
 
     const auto target = args[0].toString();
 

@@ -4,13 +4,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout TavroAudioProcessor::createP
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
 
-    const auto makeFloatAttributes = [] (const char* label)
-    {
+    const auto makeFloatAttributes = [] (const char* label) {
         return juce::AudioParameterFloatAttributes().withLabel (label);
     };
 
-    const auto addUnitFloat = [&] (const char* id, const char* name, float defaultValue)
-    {
+    const auto addUnitFloat = [&] (const char* id, const char* name, float defaultValue) {
         params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                                        juce::NormalisableRange<float> (0.0f, 1.0f, 0.01f),
                                                                        defaultValue, makeFloatAttributes ("%")));

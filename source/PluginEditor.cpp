@@ -19,8 +19,7 @@ namespace
     template <typename Body>
     juce::WebBrowserComponent::NativeFunction answering (Body body)
     {
-        return [body] (const Args& args, juce::WebBrowserComponent::NativeFunctionCompletion completion)
-        {
+        return [body] (const Args& args, juce::WebBrowserComponent::NativeFunctionCompletion completion) {
             completion (body (args));
         };
     }
@@ -45,7 +44,7 @@ bool SinglePageBrowser::isAllowedAddress (const juce::String& address)
     // must come from the embedded resources. Links to the outside world go
     // through "openUrl" to the user's own browser instead.
     return address.startsWith (juce::WebBrowserComponent::getResourceProviderRoot())
-        || address == "about:blank";
+           || address == "about:blank";
 }
 
 //==============================================================================
@@ -88,24 +87,23 @@ juce::WebBrowserComponent::Options TavroAudioProcessorEditor::createBrowserOptio
         .withBackend (Options::Backend::defaultBackend)
         .withNativeIntegrationEnabled()
         .withResourceProvider (provideResource)
-        .withNativeFunction ("setParam",       answering ([this] (const Args& a) { return setParam (processorRef.apvts, a); }))
-        .withNativeFunction ("selectRoom",     answering ([this] (const Args& a) { return selectRoom (processorRef.apvts, a); }))
-        .withNativeFunction ("stepRoom",       answering ([this] (const Args& a) { return stepRoom (processorRef.apvts, a); }))
-        .withNativeFunction ("toggleBypass",   answering ([this] (const Args& a) { return toggleBypass (processorRef.apvts, a); }))
-        .withNativeFunction ("loadPreset",     answering ([this] (const Args& a) { return loadPreset (processorRef.apvts, a); }))
-        .withNativeFunction ("tapTempo",       answering ([] (const Args& a) { return tapTempo (a); }))
+        .withNativeFunction ("setParam", answering ([this] (const Args& a) { return setParam (processorRef.apvts, a); }))
+        .withNativeFunction ("selectRoom", answering ([this] (const Args& a) { return selectRoom (processorRef.apvts, a); }))
+        .withNativeFunction ("stepRoom", answering ([this] (const Args& a) { return stepRoom (processorRef.apvts, a); }))
+        .withNativeFunction ("toggleBypass", answering ([this] (const Args& a) { return toggleBypass (processorRef.apvts, a); }))
+        .withNativeFunction ("loadPreset", answering ([this] (const Args& a) { return loadPreset (processorRef.apvts, a); }))
+        .withNativeFunction ("tapTempo", answering ([] (const Args& a) { return tapTempo (a); }))
         .withNativeFunction ("persistJsState", answering ([] (const Args& a) { return persistJsState (a, pageStateFile()); }))
-        .withNativeFunction ("loadJsState",    answering ([] (const Args& a) { return loadJsState (a, pageStateFile()); }))
-        .withNativeFunction ("getAllParams",   answering ([this] (const Args& a) { return getAllParams (processorRef.apvts, a); }))
-        .withNativeFunction ("setAlgorithm",   answering ([this] (const Args& a) { return setAlgorithm (processorRef.reverb, a); }))
-        .withNativeFunction ("setFlanger",     answering ([this] (const Args& a) { return setFlanger (processorRef.reverb, a); }))
-        .withNativeFunction ("setGarnish",     answering ([this] (const Args& a) { return setGarnish (processorRef.apvts, a); }))
-        .withNativeFunction ("setHyper",       answering ([this] (const Args& a) { return setHyper (processorRef.reverb, a); }))
-        .withNativeFunction ("frontendReady",  answering ([this] (const Args&) { revealBrowser (RevealPath::frontendReady); return juce::var(); }))
-        .withNativeFunction ("openUrl",        answering ([] (const Args& a)
-                                                          {
-                                                              return openUrl (a, [] (const juce::URL& u) { return u.launchInDefaultBrowser(); });
-                                                          }));
+        .withNativeFunction ("loadJsState", answering ([] (const Args& a) { return loadJsState (a, pageStateFile()); }))
+        .withNativeFunction ("getAllParams", answering ([this] (const Args& a) { return getAllParams (processorRef.apvts, a); }))
+        .withNativeFunction ("setAlgorithm", answering ([this] (const Args& a) { return setAlgorithm (processorRef.reverb, a); }))
+        .withNativeFunction ("setFlanger", answering ([this] (const Args& a) { return setFlanger (processorRef.reverb, a); }))
+        .withNativeFunction ("setGarnish", answering ([this] (const Args& a) { return setGarnish (processorRef.apvts, a); }))
+        .withNativeFunction ("setHyper", answering ([this] (const Args& a) { return setHyper (processorRef.reverb, a); }))
+        .withNativeFunction ("frontendReady", answering ([this] (const Args&) { revealBrowser (RevealPath::frontendReady); return juce::var(); }))
+        .withNativeFunction ("openUrl", answering ([] (const Args& a) {
+                                 return openUrl (a, [] (const juce::URL& u) { return u.launchInDefaultBrowser(); });
+                             }));
 }
 
 bool TavroAudioProcessorEditor::revealDeadlinePassed (juce::uint32 nowMs, juce::uint32 createdAtMs)
@@ -135,11 +133,10 @@ void TavroAudioProcessorEditor::timerCallback()
     eventMirror.tick (processorRef.apvts,
                       processorRef.peakLeft.load(),
                       processorRef.peakRight.load(),
-                      [this] (const juce::Identifier& name, const juce::var& payload)
-                      {
-                          if (browser != nullptr)
-                              browser->emitEventIfBrowserIsVisible (name, payload);
-                      });
+                      [this] (const juce::Identifier& name, const juce::var& payload) {
+        if (browser != nullptr)
+            browser->emitEventIfBrowserIsVisible (name, payload);
+    });
 }
 
 void TavroAudioProcessorEditor::paint (juce::Graphics& g)

@@ -41,7 +41,12 @@ public:
     // What made the view visible: the page's "frontendReady" or the deadline.
     // Tests and the editor benchmark read it to tell a slow page from a
     // page that never answered.
-    enum class RevealPath { notYet, frontendReady, deadline };
+    enum class RevealPath
+    {
+        notYet,
+        frontendReady,
+        deadline
+    };
     RevealPath revealPath() const noexcept { return revealedBy; }
 
 private:

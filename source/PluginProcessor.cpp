@@ -15,12 +15,14 @@ TavroAudioProcessor::TavroAudioProcessor()
       smoothedOutputGain (1.0f)
 {
     // Looked up once here so the audio thread never searches by name.
-    const std::array<std::pair<const char*, std::atomic<float>**>, 12> cached {{
+    const std::array<std::pair<const char*, std::atomic<float>**>, 12> cached { {
+        // clang-format off
         { "size", &sizeParam },       { "decay", &decayParam },     { "tone", &toneParam },
         { "mix", &mixParam },         { "shimmer", &shimmerParam }, { "predelay", &predelayParam },
         { "drive", &driveParam },     { "garnish", &garnishParam }, { "mood", &moodParam },
         { "room", &roomParam },       { "bypass", &bypassParam },   { "output", &outputParam },
-    }};
+        // clang-format on
+    } };
 
     for (const auto& [id, pointer] : cached)
         *pointer = apvts.getRawParameterValue (id);

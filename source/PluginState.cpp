@@ -2,42 +2,42 @@
 
 namespace
 {
-const juce::Identifier currentRoomId { "currentRoom" };
-const juce::Identifier schemaVersionId { "schemaVersion" };
-const juce::Identifier paramIdId { "id" };
-const juce::Identifier valueId { "value" };
-constexpr int schemaVersion = 1;
+    const juce::Identifier currentRoomId { "currentRoom" };
+    const juce::Identifier schemaVersionId { "schemaVersion" };
+    const juce::Identifier paramIdId { "id" };
+    const juce::Identifier valueId { "value" };
+    constexpr int schemaVersion = 1;
 
-// The framework's XML reader takes a text that stops inside a tag, as a cut-off
-// save does, for a complete element, and restoring that would reset every
-// parameter. A document as written always ends with its root's closing '>'.
-bool endsWithClosedRoot (const void* data, int sizeInBytes)
-{
-    // Called once getXmlFromBinary has accepted the header, so the length is positive.
-    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
-    return text.trimEnd().endsWithChar ('>');
-}
+    // The framework's XML reader takes a text that stops inside a tag, as a cut-off
+    // save does, for a complete element, and restoring that would reset every
+    // parameter. A document as written always ends with its root's closing '>'.
+    bool endsWithClosedRoot (const void* data, int sizeInBytes)
+    {
+        // Called once getXmlFromBinary has accepted the header, so the length is positive.
+        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+        return text.trimEnd().endsWithChar ('>');
+    }
 
-// A parameter the block does not mention keeps its value: its entry comes over
-// from the live tree, since the framework would otherwise fall back to the default.
-void keepUnmentionedParameters (juce::ValueTree& restored, const juce::ValueTree& live)
-{
-    for (const auto& param : live)
-        if (! restored.getChildWithProperty (paramIdId, param[paramIdId]).isValid())
-            restored.appendChild (param.createCopy(), nullptr);
-}
+    // A parameter the block does not mention keeps its value: its entry comes over
+    // from the live tree, since the framework would otherwise fall back to the default.
+    void keepUnmentionedParameters (juce::ValueTree& restored, const juce::ValueTree& live)
+    {
+        for (const auto& param : live)
+            if (! restored.getChildWithProperty (paramIdId, param[paramIdId]).isValid())
+                restored.appendChild (param.createCopy(), nullptr);
+    }
 
-// An entry without a value restores its parameter's default. The framework
-// leaves such an entry as it was, so the default is written into it here and
-// every entry of the next saved state carries its value.
-void completeMissingValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
-{
-    for (auto param : restored)
-        if (! param.hasProperty (valueId))
-            if (auto* known = parameters.getParameter (param[paramIdId].toString()))
-                param.setProperty (valueId, known->convertFrom0to1 (known->getDefaultValue()), nullptr);
-}
+    // An entry without a value restores its parameter's default. The framework
+    // leaves such an entry as it was, so the default is written into it here and
+    // every entry of the next saved state carries its value.
+    void completeMissingValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto param : restored)
+            if (! param.hasProperty (valueId))
+                if (auto* known = parameters.getParameter (param[paramIdId].toString()))
+                    param.setProperty (valueId, known->convertFrom0to1 (known->getDefaultValue()), nullptr);
+    }
 } // namespace
 
 void TavroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

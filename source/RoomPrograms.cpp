@@ -39,8 +39,7 @@ void TavroAudioProcessor::setCurrentProgram (int index)
     currentRoom = r;
 
     const auto& room = rooms[static_cast<size_t> (r)];
-    const std::array<std::pair<const char*, float>, 4> presets {{
-        { "size", room.size }, { "decay", room.decay }, { "tone", room.tone }, { "mix", room.mix } }};
+    const std::array<std::pair<const char*, float>, 4> presets { { { "size", room.size }, { "decay", room.decay }, { "tone", room.tone }, { "mix", room.mix } } };
 
     for (const auto& [id, value] : presets)
         if (auto* param = apvts.getParameter (id))

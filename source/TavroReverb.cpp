@@ -13,6 +13,7 @@ namespace
     // pre-delay base (ms), damping, size, decay and tone offsets, width,
     // low-pass and high-pass cutoffs (Hz), modulation rate (Hz) and depth (ms).
     constexpr float kRooms[13][10] = {
+        // clang-format off
         {  18.0f, -0.2f,   0.22f,  0.18f,  0.25f, 1.0f,  10500.0f,  70.0f, 0.35f, 1.4f },
         {   4.0f,  0.7f,  -0.35f, -0.3f,  -0.8f,  0.5f,    900.0f, 260.0f, 0.22f, 3.2f },
         {   1.0f,  0.25f, -0.55f, -0.6f,   0.55f, 0.35f, 16000.0f, 380.0f, 1.4f,  0.5f },
@@ -26,12 +27,21 @@ namespace
         {   0.0f,  0.85f, -0.8f,  -0.85f, -0.8f,  0.18f,   550.0f, 550.0f, 0.0f,  0.0f },
         {  60.0f, -0.35f,  0.5f,   0.45f,  0.55f, 1.0f,  16500.0f,  50.0f, 0.42f, 2.8f },
         { 180.0f,  0.3f,   0.95f,  0.95f, -0.85f, 1.0f,   2400.0f, 220.0f, 0.3f,  7.0f },
+        // clang-format on
     };
 
     enum RoomColumn
     {
-        preDelayBase, dampingOffset, sizeOffset, decayOffset, toneOffset,
-        width, lowPassCutoff, highPassCutoff, modulationRate, modulationDepth
+        preDelayBase,
+        dampingOffset,
+        sizeOffset,
+        decayOffset,
+        toneOffset,
+        width,
+        lowPassCutoff,
+        highPassCutoff,
+        modulationRate,
+        modulationDepth
     };
 
     const float* roomRow (int room)
@@ -186,10 +196,12 @@ void TavroReverb::applyParams()
     // Rows: size scale, decay scale, damping offset, width offset for
     // plate, spring, chamber and hall.
     static constexpr float kAlgo[4][4] = {
+        // clang-format off
         { 0.78f, 0.55f,  0.3f,  -0.15f },
         { 0.65f, 0.7f,   0.1f,  -0.1f  },
         { 1.0f,  1.0f,   0.0f,   0.0f  },
         { 1.3f,  1.35f, -0.12f,  0.2f  },
+        // clang-format on
     };
 
     const auto room = roomIndex.load();
@@ -522,8 +534,7 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
     if (amount <= 0.1f)
         return;
 
-    const auto shapeStatelessly = [&] (const auto& shaper)
-    {
+    const auto shapeStatelessly = [&] (const auto& shaper) {
         for (int ch = 0; ch < numChannels; ++ch)
         {
             auto* samples = buffer.getWritePointer (ch);
@@ -535,10 +546,10 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
 
     switch (juce::jlimit (0, 4, garnishIndex.load()))
     {
-        case 0:  processCherry (buffer, numChannels, numSamples, amount); break;
-        case 1:  shapeStatelessly (tavro::OliveShaper (amount)); break;
-        case 2:  processLemon (buffer, numChannels, numSamples, amount); break;
-        case 3:  processSalt (buffer, numChannels, numSamples, amount); break;
+        case 0: processCherry (buffer, numChannels, numSamples, amount); break;
+        case 1: shapeStatelessly (tavro::OliveShaper (amount)); break;
+        case 2: processLemon (buffer, numChannels, numSamples, amount); break;
+        case 3: processSalt (buffer, numChannels, numSamples, amount); break;
         default: shapeStatelessly (tavro::HoneyShaper (amount)); break;
     }
 }

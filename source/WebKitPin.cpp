@@ -3,17 +3,16 @@
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 void pinWebKitLibraries()
 {
-   #if JUCE_LINUX
+#if JUCE_LINUX
     // Once per process. The handles are never closed: RTLD_NODELETE keeps the
     // libraries mapped even after every other handle to them is gone. A
     // missing library is not an error here; JUCE reports it in its own way.
-    static const bool pinned = []
-    {
+    static const bool pinned = [] {
         for (const auto* name : { "libjavascriptcoregtk-4.1.so.0", "libwebkit2gtk-4.1.so.0" })
             dlopen (name, RTLD_LAZY | RTLD_NODELETE);
 
@@ -21,5 +20,5 @@ void pinWebKitLibraries()
     }();
 
     juce::ignoreUnused (pinned);
-   #endif
+#endif
 }

@@ -106,7 +106,8 @@ juce::var EditorSession::evaluate (const juce::String& script, int timeoutMs)
 
     if (const auto* error = answer->getError())
     {
-        ADD_FAILURE() << "script failed: " << script << "\n" << error->message;
+        ADD_FAILURE() << "script failed: " << script << "\n"
+                      << error->message;
         return {};
     }
 

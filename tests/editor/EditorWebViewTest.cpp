@@ -204,7 +204,8 @@ TEST_F (EditorWebView, ShowsThePageWithEveryFontAndTheHostsValues)
 
     // Every face the style sheet declares came through the resource provider.
     const auto fonts = juce::JSON::parse (session->evaluate (
-        "JSON.stringify([...document.fonts].map(f => ({ family: f.family.replace(/[\"']/g, ''), status: f.status })))").toString());
+                                                     "JSON.stringify([...document.fonts].map(f => ({ family: f.family.replace(/[\"']/g, ''), status: f.status })))")
+                                              .toString());
     const juce::StringArray expectedFamilies { "Monoton", "Press Start 2P", "Special Elite", "VT323", "UnifrakturMaguntia",
                                                "Yeseva One", "Orbitron", "Limelight", "Bodoni Moda", "Pinyon Script", "Cinzel" };
     juce::StringArray loadedFamilies;
@@ -280,8 +281,9 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
         const char* gesture;
         std::function<bool()> hostSees;
     } cases[] = {
-        { "__drive.range('input[data-param=\"size\"]', 0.25)",    [&] { return close (raw ("size"), 0.25f, 0.001f); } },
+        { "__drive.range('input[data-param=\"size\"]', 0.25)", [&] { return close (raw ("size"), 0.25f, 0.001f); } },
         { "__drive.range('input[data-param=\"predelay\"]', 0.7)", [&] { return close (raw ("predelay"), 0.7f, 0.001f); } },
+        // clang-format off
         { "__drive.range('input[data-param=\"mood\"]', 0.8)",     [&] { return close (raw ("mood"), 0.8f, 0.001f); } },
         { "__drive.range('input[data-param=\"output\"]', -6)",    [&] { return close (raw ("output"), -6.0f, 0.01f); } },
         { "__drive.click('button[data-room=\"4\"]')",             [&] { return close (raw ("room"), 4.0f, 0.001f); } },
@@ -294,6 +296,7 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
         { "__drive.check('flanger', true)",                       [&] { return reverb.flangerOn.load(); } },
         { "__drive.range('input[data-hyper=\"mix\"]', 1.3)",      [&] { return close (reverb.hyperMix.load(), 1.3f, 0.001f); } },
         { "__drive.range('input[data-hyper=\"size\"]', 2)",       [&] { return close (reverb.hyperSize.load(), 2.0f, 0.001f); } },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -348,13 +351,12 @@ TEST_F (EditorWebView, PageStateSurvivesClosingAndReopening)
 
         session->evaluate ("__drive.choose('algorithm', 'spring'); __drive.check('flanger', true);"
                            "__drive.range('input[data-hyper=\"decay\"]', 1.7); true");
-        ASSERT_TRUE (pumpUntil ([this]
-                                {
-                                    const auto state = juce::JSON::parse (NativeFunctions::pageStateFile());
-                                    return state["algorithm"] == juce::var ("spring")
-                                        && static_cast<bool> (state["flanger"])
-                                        && std::abs (static_cast<double> (state["hyper"]["decay"]) - 1.7) < 0.001;
-                                },
+        ASSERT_TRUE (pumpUntil ([this] {
+            const auto state = juce::JSON::parse (NativeFunctions::pageStateFile());
+            return state["algorithm"] == juce::var ("spring")
+                   && static_cast<bool> (state["flanger"])
+                   && std::abs (static_cast<double> (state["hyper"]["decay"]) - 1.7) < 0.001;
+        },
                                 kChangeTimeoutMs));
     }
 
@@ -599,7 +601,12 @@ TEST_F (EditorWebView, TapTempoAveragesTheLastFourTapsWithinTwoSeconds)
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
 
-    const struct { const char* taps; const char* bpm; } cases[] = {
+    const struct
+    {
+        const char* taps;
+        const char* bpm;
+    } cases[] = {
+        // clang-format off
         { "[0]",                         "null" },
         { "[0, 500]",                    "120" },
         { "[0, 500, 1000, 1500]",        "120" },
@@ -610,6 +617,7 @@ TEST_F (EditorWebView, TapTempoAveragesTheLastFourTapsWithinTwoSeconds)
         { "[0, 1999]",                   "30" },
         { "[0, 0]",                      "300" },
         { "[0, 333, 667, 1000]",         "180" },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -663,7 +671,7 @@ TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
     setHostValue ("mix", 0.1f);
     session->evaluate ("__drive.click('#ab-recall-a'); true");
     EXPECT_TRUE (pumpUntil ([this] { return std::abs (raw ("room") - 2.0f) < 0.001f && std::abs (raw ("size") - 0.3f) < 0.001f
-                                             && std::abs (raw ("mix") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
+                                            && std::abs (raw ("mix") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
     EXPECT_EQ (static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'loadPreset').length")), 1);
     EXPECT_TRUE (pumpUntil ([] { return juce::JSON::parse (NativeFunctions::pageStateFile())["ab"]["a"]["room"] == juce::var (2); },
                             kChangeTimeoutMs));

@@ -6,19 +6,19 @@
 
 namespace
 {
-class HostedInstance : public ::testing::Test
-{
-protected:
-    void SetUp() override
+    class HostedInstance : public ::testing::Test
     {
-        plugin = HostedTavro::instantiate();
-        ASSERT_NE (plugin, nullptr);
-    }
+    protected:
+        void SetUp() override
+        {
+            plugin = HostedTavro::instantiate();
+            ASSERT_NE (plugin, nullptr);
+        }
 
-    juce::AudioProcessorParameter& param (int index) { return *plugin->getParameters()[index]; }
+        juce::AudioProcessorParameter& param (int index) { return *plugin->getParameters()[index]; }
 
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-};
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
 } // namespace
 
 TEST (HostScan, DescribesThePlugin)
@@ -47,8 +47,15 @@ TEST_F (HostedInstance, AnswersItsFixedQuestions)
 
 TEST_F (HostedInstance, ListsTheTwelveParametersThenTheWrappersTwo)
 {
-    struct Row { const char* name; const char* label; float defaultValue; const char* text; };
+    struct Row
+    {
+        const char* name;
+        const char* label;
+        float defaultValue;
+        const char* text;
+    };
     const Row rows[] {
+        // clang-format off
         { "Size", "%", 0.6f, "0.60" },         { "Decay", "%", 0.6f, "0.60" },
         { "Tone", "%", 0.4f, "0.40" },         { "Mix", "%", 0.45f, "0.45" },
         { "Shimmer", "%", 0.0f, "0.00" },      { "Pre-delay", "%", 0.0f, "0.00" },
@@ -57,6 +64,7 @@ TEST_F (HostedInstance, ListsTheTwelveParametersThenTheWrappersTwo)
         { "Bypass", "", 0.0f, "Off" },         { "Output", " dB", 0.5f, "0.0" },
         // Added by JUCE's VST3 wrapper: the host's own bypass and the program change.
         { "Bypass", "", 0.0f, "Off" },         { "Program", "", 0.5f, "07 RED ROOM" },
+        // clang-format on
     };
 
     ASSERT_EQ (plugin->getParameters().size(), (int) std::size (rows));
@@ -80,7 +88,11 @@ TEST_F (HostedInstance, ListsTheTwelveParametersThenTheWrappersTwo)
 TEST_F (HostedInstance, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
-    struct Row { Set in, out; bool accepted; };
+    struct Row
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Row rows[] {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -118,13 +130,13 @@ TEST_F (HostedInstance, ProgramChangeLoadsTheRoomsPresetValues)
     plugin->setCurrentProgram (0);
 
     EXPECT_EQ (plugin->getCurrentProgram(), 0);
-    EXPECT_NEAR (param (0).getValue(), 0.55f, 1.0e-6f);  // size
-    EXPECT_NEAR (param (1).getValue(), 0.48f, 1.0e-6f);  // decay
-    EXPECT_NEAR (param (2).getValue(), 0.6f, 1.0e-6f);   // tone
-    EXPECT_NEAR (param (3).getValue(), 0.28f, 1.0e-6f);  // mix
-    EXPECT_NEAR (param (9).getValue(), 0.0f, 1.0e-6f);   // room: 01 LOBBY
-    EXPECT_NEAR (param (4).getValue(), 0.0f, 1.0e-6f);   // shimmer untouched
-    EXPECT_NEAR (param (11).getValue(), 0.5f, 1.0e-6f);  // output untouched
+    EXPECT_NEAR (param (0).getValue(), 0.55f, 1.0e-6f); // size
+    EXPECT_NEAR (param (1).getValue(), 0.48f, 1.0e-6f); // decay
+    EXPECT_NEAR (param (2).getValue(), 0.6f, 1.0e-6f);  // tone
+    EXPECT_NEAR (param (3).getValue(), 0.28f, 1.0e-6f); // mix
+    EXPECT_NEAR (param (9).getValue(), 0.0f, 1.0e-6f);  // room: 01 LOBBY
+    EXPECT_NEAR (param (4).getValue(), 0.0f, 1.0e-6f);  // shimmer untouched
+    EXPECT_NEAR (param (11).getValue(), 0.5f, 1.0e-6f); // output untouched
 
     plugin->setCurrentProgram (12);
     EXPECT_NEAR (param (0).getValue(), 0.96f, 1.0e-6f);

@@ -30,7 +30,7 @@ TEST (AllocationCounter, CountsOnlyWhileAScopeLives)
 
     {
         AllocationCounter::Scope nested;
-        ::operator delete[] (::operator new[] (64, std::align_val_t { 64 }), std::align_val_t { 64 });
+        ::operator delete[](::operator new[](64, std::align_val_t { 64 }), std::align_val_t { 64 });
         ::operator delete (::operator new (16, std::nothrow));
         EXPECT_EQ (nested.count(), 2);
     }

@@ -9,58 +9,58 @@
 
 namespace
 {
-void setRaw (TavroAudioProcessor& processor, const char* id, float value)
-{
-    auto* param = processor.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-// As a host does it: the framework learns the rate and layout, then prepare runs.
-void prepare (TavroAudioProcessor& processor, double sampleRate, int blockSize,
-              const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo(), double reportedRate = -1.0)
-{
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (layout);
-    buses.outputBuses.add (layout);
-    ASSERT_TRUE (processor.setBusesLayout (buses));
-    processor.setRateAndBufferSizeDetails (reportedRate < 0.0 ? sampleRate : reportedRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-}
-
-juce::AudioBuffer<float> noise (int channels, int samples, float level, juce::int64 seed = 1)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
-
-    return buffer;
-}
-
-// Feeds the buffer through in consecutive blocks, in place, as a host does.
-void render (TavroAudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize)
-{
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    void setRaw (TavroAudioProcessor& processor, const char* id, float value)
     {
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                        juce::jmin (blockSize, audio.getNumSamples() - start));
-        processor.processBlock (block, midi);
+        auto* param = processor.apvts.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
     }
-}
 
-void expectSameAudio (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-{
-    ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
-    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+    // As a host does it: the framework learns the rate and layout, then prepare runs.
+    void prepare (TavroAudioProcessor& processor, double sampleRate, int blockSize,
+                  const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo(), double reportedRate = -1.0)
+    {
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (layout);
+        buses.outputBuses.add (layout);
+        ASSERT_TRUE (processor.setBusesLayout (buses));
+        processor.setRateAndBufferSizeDetails (reportedRate < 0.0 ? sampleRate : reportedRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+    }
 
-    for (int ch = 0; ch < actual.getNumChannels(); ++ch)
-        for (int i = 0; i < actual.getNumSamples(); ++i)
-            ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
-}
+    juce::AudioBuffer<float> noise (int channels, int samples, float level, juce::int64 seed = 1)
+    {
+        juce::Random random (seed);
+        juce::AudioBuffer<float> buffer (channels, samples);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
+
+        return buffer;
+    }
+
+    // Feeds the buffer through in consecutive blocks, in place, as a host does.
+    void render (TavroAudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize)
+    {
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                            juce::jmin (blockSize, audio.getNumSamples() - start));
+            processor.processBlock (block, midi);
+        }
+    }
+
+    void expectSameAudio (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+    {
+        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+
+        for (int ch = 0; ch < actual.getNumChannels(); ++ch)
+            for (int i = 0; i < actual.getNumSamples(); ++i)
+                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    }
 } // namespace
 
 //==============================================================================
@@ -135,11 +135,10 @@ INSTANTIATE_TEST_SUITE_P (Rates, BypassCrossfade,
                           ::testing::Values (CrossfadeCase { 48000.0, 48000.0, 256, 960 },
                                              CrossfadeCase { 44100.0, 44100.0, 100, 882 },
                                              CrossfadeCase { 44100.0, 0.0, 512, 960 }), // no rate reported: 48 kHz
-                          [] (const auto& instance)
-                          {
-                              return "reported" + std::to_string (static_cast<int> (instance.param.reportedRate))
-                                     + "_blocks" + std::to_string (instance.param.blockSize);
-                          });
+                          [] (const auto& instance) {
+    return "reported" + std::to_string (static_cast<int> (instance.param.reportedRate))
+           + "_blocks" + std::to_string (instance.param.blockSize);
+});
 
 TEST (BypassThreshold, HalfwayCountsAsOn)
 {
@@ -265,9 +264,7 @@ TEST (SafetyClip, BoundsEverySampleAndMeasuresTheClippedOutput)
 {
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
-    const std::vector<std::pair<float, float>> cases { { 1.7f, 1.0f }, { -3.0f, -1.0f }, { nan, 0.0f },
-                                                       { inf, 0.0f },  { -inf, 0.0f }, { 0.5f, 0.5f },
-                                                       { -1.0f, -1.0f } };
+    const std::vector<std::pair<float, float>> cases { { 1.7f, 1.0f }, { -3.0f, -1.0f }, { nan, 0.0f }, { inf, 0.0f }, { -inf, 0.0f }, { 0.5f, 0.5f }, { -1.0f, -1.0f } };
 
     for (const auto& [in, expected] : cases)
     {
@@ -414,8 +411,7 @@ TEST (ParameterHandOver, RoomGoesOverOnChangeAndOnTheFirstBlockAfterPrepare)
     juce::AudioBuffer<float> audio (2, 64);
     audio.clear();
 
-    const auto renderAndReadRoom = [&]
-    {
+    const auto renderAndReadRoom = [&] {
         render (processor, audio, 64);
         return processor.reverb.roomIndex.load();
     };
@@ -524,9 +520,11 @@ TEST (NonFiniteParameters, KeepTheLastGoodValue)
     };
 
     const Case cases[] = {
+        // clang-format off
         { "size", 0.8f, 0.3f },     { "decay", 0.7f, 0.2f }, { "tone", 0.3f, 0.9f },
         { "mix", 0.9f, 0.4f },      { "shimmer", 0.6f, 0.1f }, { "predelay", 0.4f, 0.1f },
         { "drive", 0.9f, 0.7f },    { "mood", 0.2f, 0.8f },  { "output", -6.0f, 3.0f },
+        // clang-format on
     };
 
     for (const auto& [id, value, next] : cases)

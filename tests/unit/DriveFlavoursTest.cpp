@@ -14,7 +14,14 @@ namespace
 {
     constexpr float fullDrive = 0.4f; // A at drive 1
 
-    enum Garnish { cherry, olive, lemon, salt, honey };
+    enum Garnish
+    {
+        cherry,
+        olive,
+        lemon,
+        salt,
+        honey
+    };
 
     // An engine at full mix whose drive has settled on `drive`.
     struct DrivenEngine
@@ -49,9 +56,9 @@ namespace
         bool operator== (const FlavourState& other) const
         {
             return cherryWritePos == other.cherryWritePos
-                && juce::exactlyEqual (cherryPhase, other.cherryPhase)
-                && juce::exactlyEqual (lemonPrev, other.lemonPrev)
-                && saltDesign == other.saltDesign;
+                   && juce::exactlyEqual (cherryPhase, other.cherryPhase)
+                   && juce::exactlyEqual (lemonPrev, other.lemonPrev)
+                   && saltDesign == other.saltDesign;
         }
     };
 
@@ -235,8 +242,7 @@ TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
     juce::AudioBuffer<float> input (2, 4096);
     fillWithNoise (input, 0.3f);
 
-    const auto wetOf = [&] (float engineDrive, int garnish)
-    {
+    const auto wetOf = [&] (float engineDrive, int garnish) {
         Settings settings;
         settings.mix = 1.0f;
         settings.drive = engineDrive;
@@ -256,7 +262,7 @@ TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
     const auto undriven = wetOf (0.0f, cherry);
     juce::dsp::IIR::Filter<float> saltShelf (new juce::dsp::IIR::Coefficients<float>());
     *saltShelf.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, 6000.0f, 0.7f,
-                                                                                     juce::Decibels::decibelsToGain (6.0f * amount));
+                                                                                       juce::Decibels::decibelsToGain (6.0f * amount));
     auto lemonPrevious = 0.0f;
 
     const std::function<float (float)> flavours[] = {
@@ -275,6 +281,6 @@ TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
         lemonPrevious = 0.0f;
 
         for (size_t i = 0; i < driven.size(); ++i)
-            ASSERT_NEAR (driven[i], flavours[static_cast<size_t> (garnish)] (undriven[i]), 2.0e-5f) << "sample " << i;
+            ASSERT_NEAR (driven[i], flavours[static_cast<size_t> (garnish)](undriven[i]), 2.0e-5f) << "sample " << i;
     }
 }

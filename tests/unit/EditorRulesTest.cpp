@@ -6,7 +6,12 @@ TEST (EditorRules, NavigationStaysOnTheEmbeddedPage)
 {
     const auto root = juce::WebBrowserComponent::getResourceProviderRoot();
 
-    const struct { juce::String address; bool allowed; } cases[] = {
+    const struct
+    {
+        juce::String address;
+        bool allowed;
+    } cases[] = {
+        // clang-format off
         { root,                                       true },
         { root + "plugin.html",                       true },
         { root + "fonts/Cinzel-Regular.ttf",          true },
@@ -20,7 +25,9 @@ TEST (EditorRules, NavigationStaysOnTheEmbeddedPage)
         { "about:srcdoc",                             false },
         // The root compares with letter case and needs its trailing slash.
         { root.toUpperCase() + "plugin.html",         false },
+        // clang-format on
         { root.substring (0, 1).toUpperCase() + root.substring (1) + "plugin.html", false },
+        // clang-format off
         { root.dropLastCharacters (1),                false },
         // Anything from outside.
         { "https://example.com/",                     false },
@@ -29,6 +36,7 @@ TEST (EditorRules, NavigationStaysOnTheEmbeddedPage)
         { "https://example.com/?" + root,             false },
         { " " + root,                                 false },
         { {},                                         false },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -42,7 +50,12 @@ TEST (EditorRules, RevealDeadlineUsesUnsignedElapsedTime)
 {
     constexpr juce::uint32 nearWrap = 0xfffffe00u; // 512 ms before the counter wraps
 
-    const struct { juce::uint32 now, createdAt; bool passed; } cases[] = {
+    const struct
+    {
+        juce::uint32 now, createdAt;
+        bool passed;
+    } cases[] = {
+        // clang-format off
         { 1000,             1000,     false },
         { 1799,             1000,     false },
         { 1800,             1000,     true },
@@ -54,6 +67,7 @@ TEST (EditorRules, RevealDeadlineUsesUnsignedElapsedTime)
         { 287,              nearWrap, false },
         { 288,              nearWrap, true },
         { 5000,             nearWrap, true },
+        // clang-format on
     };
 
     for (const auto& c : cases)

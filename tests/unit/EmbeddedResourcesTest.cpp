@@ -22,9 +22,12 @@ namespace
 
     juce::String expectedMimeType (const juce::String& path)
     {
-        if (path.endsWith (".html")) return "text/html";
-        if (path.endsWith (".ttf"))  return "font/ttf";
-        if (path.endsWith (".js"))   return "application/javascript";
+        if (path.endsWith (".html"))
+            return "text/html";
+        if (path.endsWith (".ttf"))
+            return "font/ttf";
+        if (path.endsWith (".js"))
+            return "application/javascript";
         return {};
     }
 }
@@ -79,11 +82,19 @@ TEST (EmbeddedResources, RowsServeEachGeneratedResourceExactlyOnce)
     // The generated table keeps the build's order: page, fonts, front end.
     const char* const expectedFiles[] = {
         "plugin.html",
-        "PressStart2P-Regular.ttf", "VT323-Regular.ttf", "Monoton-Regular.ttf",
-        "UnifrakturMaguntia-Regular.ttf", "SpecialElite-Regular.ttf", "YesevaOne-Regular.ttf",
-        "Orbitron-Bold.ttf", "Limelight-Regular.ttf", "BodoniModa-Italic.ttf",
-        "PinyonScript-Regular.ttf", "Cinzel-Regular.ttf",
-        "index.js", "check_native_interop.js",
+        "PressStart2P-Regular.ttf",
+        "VT323-Regular.ttf",
+        "Monoton-Regular.ttf",
+        "UnifrakturMaguntia-Regular.ttf",
+        "SpecialElite-Regular.ttf",
+        "YesevaOne-Regular.ttf",
+        "Orbitron-Bold.ttf",
+        "Limelight-Regular.ttf",
+        "BodoniModa-Italic.ttf",
+        "PinyonScript-Regular.ttf",
+        "Cinzel-Regular.ttf",
+        "index.js",
+        "check_native_interop.js",
     };
 
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
@@ -119,7 +130,8 @@ void PrintTo (const RequestCase& c, std::ostream* os)
     *os << '"' << c.path << '"';
 }
 
-class ProvideResourceRequest : public ::testing::TestWithParam<RequestCase> {};
+class ProvideResourceRequest : public ::testing::TestWithParam<RequestCase>
+{};
 
 TEST_P (ProvideResourceRequest, ServesExactlyTheNamedRow)
 {
@@ -137,35 +149,16 @@ TEST_P (ProvideResourceRequest, ServesExactlyTheNamedRow)
 }
 
 INSTANTIATE_TEST_SUITE_P (EmbeddedResources, ProvideResourceRequest, ::testing::Values (
-    // The page, however the root is asked for.
-    RequestCase { "/plugin.html", "plugin_html" },
-    RequestCase { "plugin.html", "plugin_html" },
-    RequestCase { "/", "plugin_html" },
-    RequestCase { "", "plugin_html" },
-    RequestCase { "/fonts/Cinzel-Regular.ttf", "CinzelRegular_ttf" },
-    RequestCase { "/juce_frontend/index.js", "index_js" },
-    RequestCase { "/juce_frontend/check_native_interop.js", "check_native_interop_js" },
-    // Only one leading slash is dropped.
-    RequestCase { "//plugin.html", nullptr },
-    RequestCase { "//", nullptr },
-    // Exact, case-sensitive text: no decoding, no query or fragment handling.
-    RequestCase { "/fonts/cinzel-regular.ttf", nullptr },
-    RequestCase { "/PLUGIN.HTML", nullptr },
-    RequestCase { "/plugin.html?v=1", nullptr },
-    RequestCase { "/plugin.html#top", nullptr },
-    RequestCase { "/fonts%2FCinzel-Regular.ttf", nullptr },
-    RequestCase { "/plugin.html ", nullptr },
-    RequestCase { "/./plugin.html", nullptr },
-    RequestCase { "/fonts/../plugin.html", nullptr },
-    // File names and identifiers are not request paths.
-    RequestCase { "/index.js", nullptr },
-    RequestCase { "/Cinzel-Regular.ttf", nullptr },
-    RequestCase { "/plugin_html", nullptr },
-    RequestCase { "/fonts/", nullptr },
-    RequestCase { "/juce_frontend/", nullptr },
-    // Anything outside ASCII matches nothing.
-    RequestCase { "/pl\xc3\xbcgin.html", nullptr },
-    RequestCase { "/fonts/Cinzel-Regular.ttf\xe2\x80\x8b", nullptr }));
+                                                                         // The page, however the root is asked for.
+                                                                         RequestCase { "/plugin.html", "plugin_html" }, RequestCase { "plugin.html", "plugin_html" }, RequestCase { "/", "plugin_html" }, RequestCase { "", "plugin_html" }, RequestCase { "/fonts/Cinzel-Regular.ttf", "CinzelRegular_ttf" }, RequestCase { "/juce_frontend/index.js", "index_js" }, RequestCase { "/juce_frontend/check_native_interop.js", "check_native_interop_js" },
+                                                                         // Only one leading slash is dropped.
+                                                                         RequestCase { "//plugin.html", nullptr }, RequestCase { "//", nullptr },
+                                                                         // Exact, case-sensitive text: no decoding, no query or fragment handling.
+                                                                         RequestCase { "/fonts/cinzel-regular.ttf", nullptr }, RequestCase { "/PLUGIN.HTML", nullptr }, RequestCase { "/plugin.html?v=1", nullptr }, RequestCase { "/plugin.html#top", nullptr }, RequestCase { "/fonts%2FCinzel-Regular.ttf", nullptr }, RequestCase { "/plugin.html ", nullptr }, RequestCase { "/./plugin.html", nullptr }, RequestCase { "/fonts/../plugin.html", nullptr },
+                                                                         // File names and identifiers are not request paths.
+                                                                         RequestCase { "/index.js", nullptr }, RequestCase { "/Cinzel-Regular.ttf", nullptr }, RequestCase { "/plugin_html", nullptr }, RequestCase { "/fonts/", nullptr }, RequestCase { "/juce_frontend/", nullptr },
+                                                                         // Anything outside ASCII matches nothing.
+                                                                         RequestCase { "/pl\xc3\xbcgin.html", nullptr }, RequestCase { "/fonts/Cinzel-Regular.ttf\xe2\x80\x8b", nullptr }));
 
 TEST (EmbeddedResources, EveryRequestGetsItsOwnCopy)
 {

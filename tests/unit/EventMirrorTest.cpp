@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "EventMirror.h"
+#include "AllocationCounter.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,10 @@ namespace
             {
                 const auto& v = property.value;
                 shape += (shape.empty() ? "" : ",") + property.name.toString().toStdString() + ":"
-                         + (v.isInt() ? "int" : v.isBool() ? "bool" : v.isDouble() ? "double" : v.isString() ? "string" : "other");
+                         + (v.isInt() ? "int" : v.isBool() ? "bool"
+                                            : v.isDouble() ? "double"
+                                            : v.isString() ? "string"
+                                                           : "other");
             }
         }
 
@@ -43,8 +46,7 @@ namespace
         std::vector<Event> tick (float peakLeft = 0.0f, float peakRight = 0.0f)
         {
             std::vector<Event> sent;
-            mirror.tick (apvts, peakLeft, peakRight, [&] (const juce::Identifier& name, const juce::var& payload)
-            {
+            mirror.tick (apvts, peakLeft, peakRight, [&] (const juce::Identifier& name, const juce::var& payload) {
                 sent.push_back ({ name.toString().toStdString(), payload });
             });
             return sent;
@@ -181,7 +183,12 @@ TEST_F (EventMirrorTest, ChangesSeenWithoutAWebViewAreNeverSentLater)
 TEST_F (EventMirrorTest, AParameterMustMoveMoreThanAThousandthFromItsLastEvent)
 {
     const std::vector<std::pair<float, bool>> cases {
-        { 0.0005f, false }, { 0.001f, false }, { -0.001f, false }, { 0.0011f, true }, { -0.0011f, true }, { 0.5f, true },
+        { 0.0005f, false },
+        { 0.001f, false },
+        { -0.001f, false },
+        { 0.0011f, true },
+        { -0.0011f, true },
+        { 0.5f, true },
     };
 
     for (const auto& [delta, sent] : cases)
@@ -239,26 +246,31 @@ TEST_F (EventMirrorTest, PeakEventsFollowTheHoldRiseAndFallRules)
     struct Case
     {
         const char* name;
-        std::vector<std::pair<float, float>> peaks;     // left, right per tick
-        std::vector<std::optional<float>> events;       // the v sent at each tick, if any
-        std::vector<float> holds;                       // peakHold after each tick, where checked
+        std::vector<std::pair<float, float>> peaks; // left, right per tick
+        std::vector<std::optional<float>> events;   // the v sent at each tick, if any
+        std::vector<float> holds;                   // peakHold after each tick, where checked
     };
 
     const std::vector<Case> cases {
         { "steady 0.6 gives an event every second tick",
           { { 0.6f, 0.6f }, { 0.6f, 0.6f }, { 0.6f, 0.6f }, { 0.6f, 0.6f }, { 0.6f, 0.6f }, { 0.6f, 0.6f } },
-          { 0.6f, {}, 0.6f, {}, 0.6f, {} }, {} },
+          { 0.6f, {}, 0.6f, {}, 0.6f, {} },
+          {} },
         { "1.3 then silence: one event at full level while the hold stays above it",
           { { 1.3f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } },
-          { 1.0f, {}, {}, {} }, { 1.3f, 1.066f, 0.87412f, 0.7167784f } },
+          { 1.0f, {}, {}, {} },
+          { 1.3f, 1.066f, 0.87412f, 0.7167784f } },
         { "1.0 then silence: one event, the hold falls below 0.45 at the fifth tick after",
           { { 1.0f, 1.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f }, { 0.0f, 0.0f } },
-          { 1.0f, {}, {}, {}, {}, {} }, { 1.0f, 0.82f, 0.6724f, 0.551368f, 0.4521218f, 0.3707398f } },
+          { 1.0f, {}, {}, {}, {}, {} },
+          { 1.0f, 0.82f, 0.6724f, 0.551368f, 0.4521218f, 0.3707398f } },
         { "exactly 0.45 is not above the threshold", { { 0.45f, 0.45f } }, { {} }, {} },
         { "0.46 after silence is", { { 0.0f, 0.0f }, { 0.46f, 0.1f } }, { {}, 0.46f }, {} },
         { "the louder channel counts", { { 0.2f, 0.7f } }, { 0.7f }, {} },
         { "a rise of more than a tenth per tick gives an event every tick",
-          { { 0.5f, 0.5f }, { 0.56f, 0.56f }, { 0.62f, 0.62f } }, { 0.5f, 0.56f, 0.62f }, {} },
+          { { 0.5f, 0.5f }, { 0.56f, 0.56f }, { 0.62f, 0.62f } },
+          { 0.5f, 0.56f, 0.62f },
+          {} },
     };
 
     for (const auto& c : cases)

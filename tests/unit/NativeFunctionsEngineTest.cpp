@@ -34,8 +34,13 @@ namespace
 
 TEST (SetAlgorithm, MatchesExactNamesAndFallsBackToChamber)
 {
-    struct Case { Args args; int expected; };
+    struct Case
+    {
+        Args args;
+        int expected;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { args ("plate"),                0 },
         { args ("spring"),               1 },
         { args ("chamber"),              2 },
@@ -53,15 +58,16 @@ TEST (SetAlgorithm, MatchesExactNamesAndFallsBackToChamber)
         { args (0),                      2 },
         { args (true),                   2 },
         { args (juce::var()),            2 },
+        // clang-format on
         { args (juce::var::undefined()), 2 },
-        { args (makeObject()),           2 },
+        { args (makeObject()), 2 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (describe (c.args));
         TavroReverb reverb;
-        reverb.algorithm = -1;   // not a row: shows that the call stored something
+        reverb.algorithm = -1; // not a row: shows that the call stored something
 
         EXPECT_TRUE (NativeFunctions::setAlgorithm (reverb, c.args).isVoid());
         EXPECT_EQ (reverb.algorithm.load(), c.expected);
@@ -79,18 +85,26 @@ TEST (SetAlgorithm, KeepsTheAlgorithmWithoutArgument)
 
 TEST (SetFlanger, SwitchesOnForANonZeroIntegerAndOffOtherwise)
 {
-    struct Case { Args args; bool initial; bool expected; };
+    struct Case
+    {
+        Args args;
+        bool initial;
+        bool expected;
+    };
     const std::vector<Case> cases {
         { args (true), false, true },
+        // clang-format off
         { args (1),    false, true },
         { args (2),    false, true },
         { args (-1),   false, true },
         { args ("1"),  false, true },
         { args (1.5),  false, true },
+        // clang-format on
         { args (kInf), false, true },
         // The framework's int cast wraps 2^32 to 0; it is not zero, so on.
         { args (juce::int64 { 1 } << 32), false, true },
         // Likewise 2^64 as text, which the framework's text reading wraps to 0.
+        // clang-format off
         { args ("18446744073709551616"),  false, true },
         { args (false),                   true,  false },
         { args (0),                       true,  false },
@@ -101,6 +115,7 @@ TEST (SetFlanger, SwitchesOnForANonZeroIntegerAndOffOtherwise)
         { args(),                         true,  false },
         // NaN is no switch position: the flanger stays as it was.
         { args (kNaN), true,  true },
+        // clang-format on
         { args (kNaN), false, false },
     };
 
@@ -118,8 +133,13 @@ TEST (SetFlanger, SwitchesOnForANonZeroIntegerAndOffOtherwise)
 TEST (SetHyper, StoresOneClampedFactorByExactTargetName)
 {
     constexpr float untouched = 1.5f;
-    struct Case { Args args; std::array<float, 4> expected; };
+    struct Case
+    {
+        Args args;
+        std::array<float, 4> expected;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { args ("size", 2.5),          { 2.0f, untouched, untouched, untouched } },
         { args ("decay", 0.3),         { untouched, 1.0f, untouched, untouched } },
         { args ("tone", 1.25),         { untouched, untouched, 1.25f, untouched } },
@@ -129,16 +149,19 @@ TEST (SetHyper, StoresOneClampedFactorByExactTargetName)
         { args ("size", -kInf),        { 1.0f, untouched, untouched, untouched } },
         { args ("decay", 1.0e300),     { untouched, 2.0f, untouched, untouched } },
         { args ("tone", "text"),       { untouched, untouched, 1.0f, untouched } },
+        // clang-format on
         { args ("tone", 1.1, "extra"), { untouched, untouched, 1.1f, untouched } },
         // Nothing stored: unknown or differently written targets, a missing
         // factor, and a factor that is not a number at all.
-        { args ("Size", 1.2),    { untouched, untouched, untouched, untouched } },
+        { args ("Size", 1.2), { untouched, untouched, untouched, untouched } },
         { args ("shimmer", 1.2), { untouched, untouched, untouched, untouched } },
+        // clang-format off
         { args (1, 1.2),         { untouched, untouched, untouched, untouched } },
         { args ("size"),         { untouched, untouched, untouched, untouched } },
         { args(),                { untouched, untouched, untouched, untouched } },
         { args ("size", kNaN),   { untouched, untouched, untouched, untouched } },
         { args ("mix", "nan"),   { untouched, untouched, untouched, untouched } },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -157,16 +180,24 @@ TEST (SetHyper, StoresOneClampedFactorByExactTargetName)
 
 TEST (TapTempo, WritesExactlyOneLineToStandardError)
 {
-    struct Case { Args args; std::string expected; };
+    struct Case
+    {
+        Args args;
+        std::string expected;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { args (120),                    "Tap tempo: 120 BPM\n" },
         { args ("96"),                   "Tap tempo: 96 BPM\n" },
         { args (87.5),                   "Tap tempo: 87.5 BPM\n" },
         { args (120, 140),               "Tap tempo: 120 BPM\n" },
+        // clang-format on
         { args (juce::var::undefined()), "Tap tempo: undefined BPM\n" },
+        // clang-format off
         { args(),                        "" },
         // Text from the page cannot break the line or flood the log.
         { args ("12\n0\r\x1b[2J"), "Tap tempo: 12 0  [2J BPM\n" },
+        // clang-format on
         { args (juce::String::repeatedString ("9", 100000)),
           "Tap tempo: " + std::string (32, '9') + " BPM\n" },
     };
@@ -186,12 +217,19 @@ TEST (TapTempo, WritesExactlyOneLineToStandardError)
 
 TEST (OpenUrl, OpensOnlySecureAddressesWhateverTheLetterCase)
 {
-    struct Case { Args args; bool opened; };
+    struct Case
+    {
+        Args args;
+        bool opened;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { args ("https://example.com/"),            true },
         { args ("HTTPS://EXAMPLE.COM/"),            true },
+        // clang-format on
         { args ("HtTpS://example.com/a?b=c&d=e#f"), true },
         { args ("https://example.com", "http://x"), true },
+        // clang-format off
         { args ("http://example.com/"),             false },
         { args ("mailto:someone@example.com"),      false },
         { args ("file:///etc/passwd"),              false },
@@ -204,21 +242,23 @@ TEST (OpenUrl, OpensOnlySecureAddressesWhateverTheLetterCase)
         { args (juce::var()),                       false },
         { args (makeObject()),                      false },
         { args(),                                   false },
+        // clang-format on
         // The framework passes the address through a shell on this platform;
         // characters the shell would act on inside double quotes are refused.
         { args ("https://example.com/$(touch pwned)"), false },
+        // clang-format off
         { args ("https://example.com/`id`"),           false },
         { args ("https://example.com/\" ; id ; \""),   false },
         { args ("https://example.com/a\\b"),           false },
         { args ("https://example.com/\nid"),           false },
+        // clang-format on
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (describe (c.args));
         std::vector<juce::String> launched;
-        const NativeFunctions::UrlLauncher launcher = [&] (const juce::URL& url)
-        {
+        const NativeFunctions::UrlLauncher launcher = [&] (const juce::URL& url) {
             launched.push_back (url.toString (true));
             return true;
         };

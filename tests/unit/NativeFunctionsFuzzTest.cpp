@@ -44,7 +44,10 @@ namespace
         int pick (int n) { return std::uniform_int_distribution<int> (0, n - 1) (random); }
 
         template <typename T>
-        T oneOf (const std::vector<T>& items) { return items[static_cast<size_t> (pick (static_cast<int> (items.size())))]; }
+        T oneOf (const std::vector<T>& items)
+        {
+            return items[static_cast<size_t> (pick (static_cast<int> (items.size())))];
+        }
 
         juce::var nextValue (int depth)
         {
@@ -162,8 +165,7 @@ TEST (NativeFunctionsFuzz, RandomArgumentsNeverBreakRangesOrAnswers)
     ArgumentSource source (20240517u);
 
     int launches = 0;
-    const NativeFunctions::UrlLauncher launcher = [&] (const juce::URL& url)
-    {
+    const NativeFunctions::UrlLauncher launcher = [&] (const juce::URL& url) {
         const auto address = url.toString (true);
         EXPECT_TRUE (address.startsWithIgnoreCase ("https://")) << address;
         EXPECT_FALSE (address.containsAnyOf ("$`\\\"\n\r")) << address;
@@ -173,6 +175,7 @@ TEST (NativeFunctionsFuzz, RandomArgumentsNeverBreakRangesOrAnswers)
 
     using Call = std::function<juce::var (const Args&)>;
     const std::vector<std::pair<const char*, Call>> calls {
+        // clang-format off
         { "setParam",       [&] (const Args& a) { return NativeFunctions::setParam (apvts, a); } },
         { "selectRoom",     [&] (const Args& a) { return NativeFunctions::selectRoom (apvts, a); } },
         { "stepRoom",       [&] (const Args& a) { return NativeFunctions::stepRoom (apvts, a); } },
@@ -184,6 +187,7 @@ TEST (NativeFunctionsFuzz, RandomArgumentsNeverBreakRangesOrAnswers)
         { "setHyper",       [&] (const Args& a) { return NativeFunctions::setHyper (reverb, a); } },
         { "tapTempo",       [&] (const Args& a) { return NativeFunctions::tapTempo (a); } },
         { "openUrl",        [&] (const Args& a) { return NativeFunctions::openUrl (a, launcher); } },
+        // clang-format on
         { "persistJsState", [&] (const Args& a) { return NativeFunctions::persistJsState (a, NativeFunctions::pageStateFile()); } },
     };
 

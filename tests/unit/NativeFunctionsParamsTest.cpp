@@ -79,8 +79,14 @@ namespace
 
 TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
 {
-    struct Case { Args args; const char* id; float expected; };
+    struct Case
+    {
+        Args args;
+        const char* id;
+        float expected;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { args ("size", 1.7),                        "size",    1.0f },
         { args ("decay", -0.3),                      "decay",   0.0f },
         { args ("tone", 0.25),                       "tone",    0.25f },
@@ -92,7 +98,9 @@ TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
         { args ("mood", juce::var::undefined()),     "mood",    0.0f },
         { args ("mood", makeObject()),               "mood",    0.0f },
         { args ("shimmer", 1),                       "shimmer", 1.0f },
+        // clang-format on
         { args ("shimmer", juce::int64 { 1 } << 40), "shimmer", 1.0f },
+        // clang-format off
         { args ("drive", kInf),                      "drive",   1.0f },
         { args ("size", -kInf),                      "size",    0.0f },
         { args ("size", 1.0e300),                    "size",    1.0f },
@@ -103,8 +111,9 @@ TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
         { args ("output", 0.5),   "output",  0.0f },
         { args ("room", 0.5),     "room",    6.0f },
         { args ("room", 1.0),     "room",    12.0f },
+        // clang-format on
         { args ("garnish", 0.75), "garnish", 3.0f },
-        { args ("bypass", 1),     "bypass",  1.0f },
+        { args ("bypass", 1), "bypass", 1.0f },
     };
 
     for (const auto& c : cases)
@@ -167,11 +176,18 @@ TEST (SetParam, ChangesNothingForMissingArgumentsUnknownNamesAndNaN)
 TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
 {
     using Function = juce::var (*) (juce::AudioProcessorValueTreeState&, const Args&);
-    struct Case { Function function; const char* id; Args args; int expected; };
+    struct Case
+    {
+        Function function;
+        const char* id;
+        Args args;
+        int expected;
+    };
 
-    constexpr auto bigInt64 = (juce::int64 { 1 } << 32) + 5;   // framework's int cast would wrap this to 5
+    constexpr auto bigInt64 = (juce::int64 { 1 } << 32) + 5; // framework's int cast would wrap this to 5
 
     const std::vector<Case> cases {
+        // clang-format off
         { NativeFunctions::selectRoom, "room", args (20),           12 },
         { NativeFunctions::selectRoom, "room", args (-3),           0 },
         { NativeFunctions::selectRoom, "room", args (4.8),          4 },
@@ -184,7 +200,9 @@ TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
         { NativeFunctions::selectRoom, "room", args (makeArray()),  0 },
         { NativeFunctions::selectRoom, "room", args (2, 11),        2 },
         { NativeFunctions::selectRoom, "room", args (bigInt64),     12 },
+        // clang-format on
         { NativeFunctions::selectRoom, "room", args ("4294967301"), 12 },
+        // clang-format off
         { NativeFunctions::selectRoom, "room", args (1.0e300),      12 },
         { NativeFunctions::selectRoom, "room", args (kInf),         12 },
         { NativeFunctions::selectRoom, "room", args (-kInf),        0 },
@@ -195,6 +213,7 @@ TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
         { NativeFunctions::setGarnish, "garnish", args ("3"),       3 },
         { NativeFunctions::setGarnish, "garnish", args (3.99),      3 },
         { NativeFunctions::setGarnish, "garnish", args (bigInt64),  4 },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -243,16 +262,25 @@ TEST (SelectRoomAndGarnish, ChangeNothingWithoutArgumentForNaNOrForTheSelectedIn
 // turned 2^64 + 1 into room 02 and 2^63 into room 01.
 TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
 {
-    struct Case { const char* function; Args args; const char* id; int expected; };
-    const auto call = [] (const std::string& function, juce::AudioProcessorValueTreeState& apvts, const Args& arguments)
+    struct Case
     {
-        if (function == "selectRoom") return NativeFunctions::selectRoom (apvts, arguments);
-        if (function == "stepRoom")   return NativeFunctions::stepRoom (apvts, arguments);
-        if (function == "setGarnish") return NativeFunctions::setGarnish (apvts, arguments);
+        const char* function;
+        Args args;
+        const char* id;
+        int expected;
+    };
+    const auto call = [] (const std::string& function, juce::AudioProcessorValueTreeState& apvts, const Args& arguments) {
+        if (function == "selectRoom")
+            return NativeFunctions::selectRoom (apvts, arguments);
+        if (function == "stepRoom")
+            return NativeFunctions::stepRoom (apvts, arguments);
+        if (function == "setGarnish")
+            return NativeFunctions::setGarnish (apvts, arguments);
         return NativeFunctions::loadPreset (apvts, arguments);
     };
 
     const std::vector<Case> cases {
+        // clang-format off
         { "selectRoom", args ("18446744073709551617"),             "room",    12 },
         { "selectRoom", args ("9223372036854775808"),              "room",    12 },
         { "selectRoom", args ("99999999999999999999999999"),       "room",    12 },
@@ -265,6 +293,7 @@ TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
         { "stepRoom",   args ("18446744073709551617"),             "room",    12 },
         { "stepRoom",   args ("-18446744073709551615"),            "room",    0 },
         { "setGarnish", args ("18446744073709551619"),             "garnish", 4 },
+        // clang-format on
         { "loadPreset", args ("18446744073709551617", 0.5, 0.5, 0.5, 0.5), "room", 12 },
     };
 
@@ -282,8 +311,14 @@ TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
 
 TEST (StepRoom, StepsFromTheParameterAndStopsAtBothEnds)
 {
-    struct Case { int start; Args args; int expected; };
+    struct Case
+    {
+        int start;
+        Args args;
+        int expected;
+    };
     const std::vector<Case> cases {
+        // clang-format off
         { 6,  args(),                                 7 },
         { 0,  args (-1),                              0 },
         { 12, args (1),                               12 },
@@ -302,6 +337,7 @@ TEST (StepRoom, StepsFromTheParameterAndStopsAtBothEnds)
         { 3,  args (juce::var()), 3 },
         { 3,  args ("forward"),   3 },
         { 3,  args (kNaN),        3 },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -424,10 +460,20 @@ TEST (GetAllParams, AnswersTenKeysInOrderWithTheirTypes)
     ASSERT_NE (object, nullptr);
     const auto& properties = object->getProperties();
 
-    struct Key { const char* name; double value; };
+    struct Key
+    {
+        const char* name;
+        double value;
+    };
     const std::vector<Key> doubles {
-        { "size", 0.6f }, { "decay", 0.6f }, { "tone", 0.4f }, { "mix", 0.45f },
-        { "shimmer", 0.0 }, { "drive", 0.0 }, { "garnish", 3.0 }, { "mood", 0.5 },
+        { "size", 0.6f },
+        { "decay", 0.6f },
+        { "tone", 0.4f },
+        { "mix", 0.45f },
+        { "shimmer", 0.0 },
+        { "drive", 0.0 },
+        { "garnish", 3.0 },
+        { "mood", 0.5 },
     };
 
     ASSERT_EQ (properties.size(), 10);

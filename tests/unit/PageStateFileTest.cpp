@@ -69,9 +69,14 @@ TEST_F (PageState, StoresTheTextAsUtf8WithCrLfLineEndings)
 {
     const auto nonAscii = juce::String::fromUTF8 ("{\"room\":\"Caf\xc3\xa9 \xe2\x98\x95 \xe5\xa4\x9c\"}");
 
-    struct Case { Args args; std::string bytes; };
+    struct Case
+    {
+        Args args;
+        std::string bytes;
+    };
     const std::vector<Case> cases {
         { args ("{\"algorithm\":\"hall\",\"flanger\":true}"), "{\"algorithm\":\"hall\",\"flanger\":true}" },
+        // clang-format off
         { args (nonAscii),                                    nonAscii.toStdString() },
         { args ("a\nb\n"),                                    "a\r\nb\r\n" },
         { args ("a\r\nb\r\n"),                                "a\r\nb\r\n" },
@@ -80,6 +85,7 @@ TEST_F (PageState, StoresTheTextAsUtf8WithCrLfLineEndings)
         { args (42),                                          "42" },
         { args (2.5),                                         "2.5" },
         { args ("first", "second"),                           "first" },
+        // clang-format on
     };
 
     for (const auto& c : cases)

@@ -6,28 +6,30 @@
 
 namespace
 {
-struct ParamRow
-{
-    const char* id;
-    const char* name;
-    float rawDefault;
-    const char* label;
-};
+    struct ParamRow
+    {
+        const char* id;
+        const char* name;
+        float rawDefault;
+        const char* label;
+    };
 
-const ParamRow kLayout[] {
+    const ParamRow kLayout[] {
+        // clang-format off
     { "size", "Size", 0.6f, "%" },          { "decay", "Decay", 0.6f, "%" },
     { "tone", "Tone", 0.4f, "%" },          { "mix", "Mix", 0.45f, "%" },
     { "shimmer", "Shimmer", 0.0f, "%" },    { "predelay", "Pre-delay", 0.0f, "%" },
     { "drive", "Drive", 0.0f, "%" },        { "garnish", "Garnish", 0.0f, "" },
     { "mood", "Mood", 0.5f, "%" },          { "room", "Room", 6.0f, "" },
     { "bypass", "Bypass", 0.0f, "" },       { "output", "Output", 0.0f, " dB" },
-};
+        // clang-format on
+    };
 
-float normalisedToRaw (TavroAudioProcessor& processor, const char* id, float normalised)
-{
-    processor.apvts.getParameter (id)->setValueNotifyingHost (normalised);
-    return processor.apvts.getRawParameterValue (id)->load();
-}
+    float normalisedToRaw (TavroAudioProcessor& processor, const char* id, float normalised)
+    {
+        processor.apvts.getParameter (id)->setValueNotifyingHost (normalised);
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
 } // namespace
 
 TEST (ParameterLayout, HostSeesTheTwelveInOrderWithTheirDefaults)
@@ -82,8 +84,8 @@ TEST (ParameterLayout, ChoicesCarryTheirLabels)
     auto* room = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("room"));
     ASSERT_NE (room, nullptr);
     EXPECT_EQ (room->choices, juce::StringArray ({ "01 LOBBY", "02 SMOKE", "03 JUKEBOX", "04 ALLEY", "05 DINER",
-                                                    "06 HONEY", "07 RED ROOM", "08 POOL", "09 BOILER", "10 CHAPEL",
-                                                    "11 CLOSET", "12 PENTHOUSE", "13 THE VOID" }));
+                                                   "06 HONEY", "07 RED ROOM", "08 POOL", "09 BOILER", "10 CHAPEL",
+                                                   "11 CLOSET", "12 PENTHOUSE", "13 THE VOID" }));
     EXPECT_EQ (room->getIndex(), 6);
 
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor.apvts.getParameter ("bypass")), nullptr);
@@ -91,13 +93,20 @@ TEST (ParameterLayout, ChoicesCarryTheirLabels)
 
 TEST (ParameterLayout, NormalisedValuesMapToRawUnits)
 {
-    struct Row { const char* id; float normalised; float raw; };
+    struct Row
+    {
+        const char* id;
+        float normalised;
+        float raw;
+    };
     const Row rows[] {
+        // clang-format off
         { "room", 0.5f, 6.0f },       { "room", 1.0f, 12.0f },    { "room", 0.0f, 0.0f },
         { "garnish", 0.75f, 3.0f },   { "garnish", 1.0f, 4.0f },
         { "output", 0.0f, -12.0f },   { "output", 1.0f, 12.0f },  { "output", 0.5f, 0.0f },
         { "output", 0.5021f, 0.1f },  // snaps to 0.1 dB steps
         { "bypass", 1.0f, 1.0f },     { "size", 0.37f, 0.37f },
+        // clang-format on
     };
 
     TavroAudioProcessor processor;

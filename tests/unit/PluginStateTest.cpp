@@ -9,59 +9,56 @@
 
 namespace
 {
-const std::array<const char*, 12> kParamIds { "size", "decay", "tone", "mix", "shimmer", "predelay",
-                                              "drive", "garnish", "mood", "room", "bypass", "output" };
+    const std::array<const char*, 12> kParamIds { "size", "decay", "tone", "mix", "shimmer", "predelay",
+                                                  "drive", "garnish", "mood", "room", "bypass", "output" };
 
-float raw (TavroAudioProcessor& processor, const char* id)
-{
-    return processor.apvts.getRawParameterValue (id)->load();
-}
+    float raw (TavroAudioProcessor& processor, const char* id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
 
-void setRaw (TavroAudioProcessor& processor, const char* id, float value)
-{
-    auto* param = processor.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+    void setRaw (TavroAudioProcessor& processor, const char* id, float value)
+    {
+        auto* param = processor.apvts.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
 
-juce::MemoryBlock writeState (TavroAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
+    juce::MemoryBlock writeState (TavroAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
 
-void restore (TavroAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
+    void restore (TavroAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
 
-// Built by hand rather than by the code under test: magic, little-endian
-// length, the text, a closing zero.
-juce::MemoryBlock blockWithText (const juce::String& text, std::optional<juce::uint32> lengthField = {})
-{
-    const auto utf8 = text.toRawUTF8();
-    const auto length = static_cast<juce::uint32> (std::strlen (utf8));
-    const auto field = juce::ByteOrder::swapIfBigEndian (lengthField.value_or (length));
+    // Built by hand rather than by the code under test: magic, little-endian
+    // length, the text, a closing zero.
+    juce::MemoryBlock blockWithText (const juce::String& text, std::optional<juce::uint32> lengthField = {})
+    {
+        const auto utf8 = text.toRawUTF8();
+        const auto length = static_cast<juce::uint32> (std::strlen (utf8));
+        const auto field = juce::ByteOrder::swapIfBigEndian (lengthField.value_or (length));
 
-    juce::MemoryBlock block;
-    block.append ("VC2!", 4);
-    block.append (&field, 4);
-    block.append (utf8, length);
-    block.append ("", 1);
-    return block;
-}
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        block.append (&field, 4);
+        block.append (utf8, length);
+        block.append ("", 1);
+        return block;
+    }
 
-// Differs from the defaults in every parameter and in the room.
-void moveEverything (TavroAudioProcessor& processor)
-{
-    processor.setCurrentProgram (2);
-    const std::map<const char*, float> values { { "size", 0.13f }, { "decay", 0.27f }, { "tone", 0.91f },
-                                                { "mix", 0.77f },  { "shimmer", 0.35f }, { "predelay", 0.62f },
-                                                { "drive", 0.48f }, { "garnish", 4.0f }, { "mood", 0.19f },
-                                                { "room", 11.0f }, { "bypass", 1.0f },  { "output", -7.5f } };
-    for (const auto& [id, value] : values)
-        setRaw (processor, id, value);
-}
+    // Differs from the defaults in every parameter and in the room.
+    void moveEverything (TavroAudioProcessor& processor)
+    {
+        processor.setCurrentProgram (2);
+        const std::map<const char*, float> values { { "size", 0.13f }, { "decay", 0.27f }, { "tone", 0.91f }, { "mix", 0.77f }, { "shimmer", 0.35f }, { "predelay", 0.62f }, { "drive", 0.48f }, { "garnish", 4.0f }, { "mood", 0.19f }, { "room", 11.0f }, { "bypass", 1.0f }, { "output", -7.5f } };
+        for (const auto& [id, value] : values)
+            setRaw (processor, id, value);
+    }
 } // namespace
 
 TEST (PluginState, FreshProcessorWritesTheBlockLayout)
@@ -186,29 +183,26 @@ TEST (PluginState, UnreadableBlocksChangeNothing)
 
 namespace
 {
-struct RestoreCase
-{
-    const char* name;
-    juce::String rootAttributes;
-    juce::String children;
-    std::map<const char*, float> expectedValues;
-    int expectedProgram;
-    juce::String rootName = "PARAMS";
-};
+    struct RestoreCase
+    {
+        const char* name;
+        juce::String rootAttributes;
+        juce::String children;
+        std::map<const char*, float> expectedValues;
+        int expectedProgram;
+        juce::String rootName = "PARAMS";
+    };
 
-// A processor that restores starts from program 3 (size 0.58, decay 0.56) and
-// drive 0.25, so a block that leaves them alone shows it.
-const juce::String kAllButDrive = R"(<PARAM id="size" value="0.31"/><PARAM id="decay" value="0.42"/>)"
-                                  R"(<PARAM id="tone" value="0.53"/><PARAM id="mix" value="0.64"/>)"
-                                  R"(<PARAM id="shimmer" value="0.1"/><PARAM id="predelay" value="0.2"/>)"
-                                  R"(<PARAM id="garnish" value="2"/><PARAM id="mood" value="0.75"/>)"
-                                  R"(<PARAM id="room" value="8"/><PARAM id="bypass" value="1"/>)"
-                                  R"(<PARAM id="output" value="-3.5"/>)";
+    // A processor that restores starts from program 3 (size 0.58, decay 0.56) and
+    // drive 0.25, so a block that leaves them alone shows it.
+    const juce::String kAllButDrive = R"(<PARAM id="size" value="0.31"/><PARAM id="decay" value="0.42"/>)"
+                                      R"(<PARAM id="tone" value="0.53"/><PARAM id="mix" value="0.64"/>)"
+                                      R"(<PARAM id="shimmer" value="0.1"/><PARAM id="predelay" value="0.2"/>)"
+                                      R"(<PARAM id="garnish" value="2"/><PARAM id="mood" value="0.75"/>)"
+                                      R"(<PARAM id="room" value="8"/><PARAM id="bypass" value="1"/>)"
+                                      R"(<PARAM id="output" value="-3.5"/>)";
 
-const std::map<const char*, float> kAllButDriveValues { { "size", 0.31f }, { "decay", 0.42f }, { "tone", 0.53f },
-                                                        { "mix", 0.64f },  { "shimmer", 0.1f }, { "predelay", 0.2f },
-                                                        { "drive", 0.25f }, { "garnish", 2.0f }, { "mood", 0.75f },
-                                                        { "room", 8.0f },  { "bypass", 1.0f }, { "output", -3.5f } };
+    const std::map<const char*, float> kAllButDriveValues { { "size", 0.31f }, { "decay", 0.42f }, { "tone", 0.53f }, { "mix", 0.64f }, { "shimmer", 0.1f }, { "predelay", 0.2f }, { "drive", 0.25f }, { "garnish", 2.0f }, { "mood", 0.75f }, { "room", 8.0f }, { "bypass", 1.0f }, { "output", -3.5f } };
 } // namespace
 
 TEST (PluginState, RestoreRules)
@@ -219,14 +213,9 @@ TEST (PluginState, RestoreRules)
         { "no stored room keeps the room", R"(schemaVersion="1")", kAllButDrive, kAllButDriveValues, 3 },
         { "no schema version", R"(currentRoom="5")", kAllButDrive, kAllButDriveValues, 5 },
         { "schema version 7", R"(currentRoom="5" schemaVersion="7")", kAllButDrive, kAllButDriveValues, 5 },
-        { "values beyond range clamp", R"(currentRoom="1")",
-          R"(<PARAM id="size" value="5"/><PARAM id="room" value="20"/><PARAM id="output" value="-40"/>)",
-          { { "size", 1.0f }, { "room", 12.0f }, { "output", -12.0f }, { "decay", 0.56f } }, 1 },
-        { "value missing gives the default", R"(currentRoom="1")", R"(<PARAM id="mix"/><PARAM id="size" value="0.2"/>)",
-          { { "mix", 0.45f }, { "size", 0.2f } }, 1 },
-        { "unknown children are ignored", R"(currentRoom="1")",
-          R"(<PARAM id="width" value="0.9"/><PARAM id="tone" value="0.7"/>)",
-          { { "size", 0.58f }, { "tone", 0.7f } }, 1 },
+        { "values beyond range clamp", R"(currentRoom="1")", R"(<PARAM id="size" value="5"/><PARAM id="room" value="20"/><PARAM id="output" value="-40"/>)", { { "size", 1.0f }, { "room", 12.0f }, { "output", -12.0f }, { "decay", 0.56f } }, 1 },
+        { "value missing gives the default", R"(currentRoom="1")", R"(<PARAM id="mix"/><PARAM id="size" value="0.2"/>)", { { "mix", 0.45f }, { "size", 0.2f } }, 1 },
+        { "unknown children are ignored", R"(currentRoom="1")", R"(<PARAM id="width" value="0.9"/><PARAM id="tone" value="0.7"/>)", { { "size", 0.58f }, { "tone", 0.7f } }, 1 },
         { "another root name", R"(currentRoom="4")", kAllButDrive, kAllButDriveValues, 4, "LEGACY" },
     };
 
@@ -288,7 +277,7 @@ TEST (PluginState, RestoredRoomReachesTheEngineAtTheFirstBlock)
 TEST (PluginState, AnEntryRestoredWithoutAValueIsWrittenBackWithOne)
 {
     TavroAudioProcessor processor;
-    setRaw (processor, "mix", 0.9f);  // moved by the restore; "room" stays where it is
+    setRaw (processor, "mix", 0.9f); // moved by the restore; "room" stays where it is
 
     restore (processor, blockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS currentRoom="6">)"
                                        R"(<PARAM id="mix"/><PARAM id="room"/></PARAMS>)"));

@@ -5,15 +5,15 @@
 
 namespace
 {
-using Set = juce::AudioChannelSet;
+    using Set = juce::AudioChannelSet;
 
-juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
-{
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (in);
-    layout.outputBuses.add (out);
-    return layout;
-}
+    juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        return layout;
+    }
 } // namespace
 
 TEST (ProcessorShell, AnswersItsFixedQuestions)
@@ -47,7 +47,11 @@ TEST (ProcessorShell, StartsWithOneStereoBusEachWay)
 
 TEST (ProcessorShell, AcceptsOnlyMatchingMonoOrStereo)
 {
-    struct Row { Set in, out; bool accepted; };
+    struct Row
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Row rows[] {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },

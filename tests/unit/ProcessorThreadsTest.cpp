@@ -24,8 +24,7 @@ TEST (ProcessorThreads, ProgramsAndRestoresOnTheMessageThreadWhileAudioRuns)
     std::atomic<int> blocks { 0 };
     std::atomic<bool> outOfRange { false };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         juce::Random random (11);

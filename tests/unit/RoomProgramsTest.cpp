@@ -5,34 +5,34 @@
 
 namespace
 {
-struct Snapshot
-{
-    std::array<float, 12> raw;
-};
+    struct Snapshot
+    {
+        std::array<float, 12> raw;
+    };
 
-const char* const kIds[] { "size", "decay", "tone", "mix", "shimmer", "predelay",
-                           "drive", "garnish", "mood", "room", "bypass", "output" };
+    const char* const kIds[] { "size", "decay", "tone", "mix", "shimmer", "predelay",
+                               "drive", "garnish", "mood", "room", "bypass", "output" };
 
-Snapshot snapshot (TavroAudioProcessor& p)
-{
-    Snapshot s {};
-    for (size_t i = 0; i < 12; ++i)
-        s.raw[i] = p.apvts.getRawParameterValue (kIds[i])->load();
-    return s;
-}
+    Snapshot snapshot (TavroAudioProcessor& p)
+    {
+        Snapshot s {};
+        for (size_t i = 0; i < 12; ++i)
+            s.raw[i] = p.apvts.getRawParameterValue (kIds[i])->load();
+        return s;
+    }
 
-float raw (TavroAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
-void set (TavroAudioProcessor& p, const char* id, float normalised) { p.apvts.getParameter (id)->setValueNotifyingHost (normalised); }
+    float raw (TavroAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
+    void set (TavroAudioProcessor& p, const char* id, float normalised) { p.apvts.getParameter (id)->setValueNotifyingHost (normalised); }
 
-// Counts the host notifications and gestures a change produces.
-struct HostSpy : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
-    int changes = 0, gestures = 0;
-};
+    // Counts the host notifications and gestures a change produces.
+    struct HostSpy : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+        int changes = 0, gestures = 0;
+    };
 } // namespace
 
 TEST (RoomPrograms, TableHoldsThirteenRoomsInOrder)
@@ -60,7 +60,7 @@ TEST (RoomPrograms, SelectingTheCurrentProgramReloadsNothing)
 
     p.setCurrentProgram (6);
 
-    EXPECT_EQ (snapshot (p).raw, before.raw);  // layout defaults, not RED ROOM's presets
+    EXPECT_EQ (snapshot (p).raw, before.raw); // layout defaults, not RED ROOM's presets
     EXPECT_FLOAT_EQ (raw (p, "size"), 0.6f);
 }
 
@@ -92,11 +92,17 @@ TEST (RoomPrograms, ANewProgramLoadsFourPresetsAndTheRoomWithoutGestures)
 
 TEST (RoomPrograms, IndexIsComparedBeforeItIsClamped)
 {
-    struct Row { int from; int request; int expectedRoom; bool reloads; };
+    struct Row
+    {
+        int from;
+        int request;
+        int expectedRoom;
+        bool reloads;
+    };
     const Row rows[] {
         { 6, -1, 0, true },
         { 6, 15, 12, true },
-        { 12, 13, 12, true },   // 13 differs from 12, so THE VOID's presets load again
+        { 12, 13, 12, true }, // 13 differs from 12, so THE VOID's presets load again
         { 12, 12, 12, false },
         { 3, 3, 3, false },
     };
@@ -120,7 +126,7 @@ TEST (RoomPrograms, IndexIsComparedBeforeItIsClamped)
 TEST (RoomPrograms, RoomAlreadyShownStillLoadsPresetsButIsNotTouched)
 {
     TavroAudioProcessor p;
-    set (p, "room", 3.0f / 12.0f);  // the room moved by automation; no audio block has run since
+    set (p, "room", 3.0f / 12.0f); // the room moved by automation; no audio block has run since
     ASSERT_EQ (p.getCurrentProgram(), 6);
 
     HostSpy spy;
@@ -129,14 +135,18 @@ TEST (RoomPrograms, RoomAlreadyShownStillLoadsPresetsButIsNotTouched)
     p.removeListener (&spy);
 
     EXPECT_FLOAT_EQ (raw (p, "size"), 0.58f);
-    EXPECT_EQ (spy.changes, 4);  // size, decay, tone, mix; the room stays as it was
+    EXPECT_EQ (spy.changes, 4); // size, decay, tone, mix; the room stays as it was
     EXPECT_EQ (p.getCurrentProgram(), 3);
 }
 
 TEST (RoomPrograms, NamesAreFixedAndClamped)
 {
     TavroAudioProcessor p;
-    struct Row { int index; const char* name; };
+    struct Row
+    {
+        int index;
+        const char* name;
+    };
     const Row rows[] { { 0, "01 LOBBY" }, { 6, "07 RED ROOM" }, { 12, "13 THE VOID" }, { -4, "01 LOBBY" }, { 99, "13 THE VOID" } };
     for (const auto& row : rows)
         EXPECT_EQ (p.getProgramName (row.index), row.name);
@@ -160,8 +170,7 @@ TEST (RoomPrograms, CachedPointersFollowEveryChange)
 // the room (DINER here) or the one its display showed at the save (ALLEY).
 TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
 {
-    const auto processOneBlock = [] (TavroAudioProcessor& p)
-    {
+    const auto processOneBlock = [] (TavroAudioProcessor& p) {
         p.setRateAndBufferSizeDetails (48000.0, 64);
         p.prepareToPlay (48000.0, 64);
         juce::AudioBuffer<float> audio (2, 64);
@@ -181,7 +190,12 @@ TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
     juce::MemoryBlock state;
     saved.getStateInformation (state);
 
-    struct Order { const char* name; int before; int after; };
+    struct Order
+    {
+        const char* name;
+        int before;
+        int after;
+    };
     const Order orders[] {
         { "remembered program, state, remembered program", 4, 4 },
         { "state, remembered program", -1, 4 },

@@ -163,8 +163,12 @@ TEST (TavroReverbChain, ShimmerHeadsCrossFadeOverHalfTheLine)
 {
     // At 48 kHz the shimmer line holds 24000 samples; a quarter is 6000.
     const std::pair<float, float> cases[] = {
-        { 6000.0f, 1.0f }, { 3000.0f, 0.5f }, { 9000.0f, 0.5f },
-        { 0.0f, 0.0f },    { 12000.0f, 0.0f }, { 18000.0f, 0.0f },
+        { 6000.0f, 1.0f },
+        { 3000.0f, 0.5f },
+        { 9000.0f, 0.5f },
+        { 0.0f, 0.0f },
+        { 12000.0f, 0.0f },
+        { 18000.0f, 0.0f },
     };
 
     for (const auto& [distance, weight] : cases)
@@ -310,8 +314,10 @@ TEST (TavroReverbChain, DryMixOnlyPassesTheUntrimmedInputThroughTheSoftClip)
     const TavroReverbInspector inspect (engine);
 
     const std::pair<float, float> cases[] = {
+        // clang-format off
         { 0.3f, 0.3f },   { 0.9f, 0.9f },     { -0.9f, -0.9f },    { 1.2f, 0.99998f }, { -1.2f, -0.99998f },
         { 2.0f, 1.0f },   { -2.0f, -1.0f },   { 1.0e9f, 1.0f },    { 0.94f, 0.94f },
+        // clang-format on
         { std::numeric_limits<float>::quiet_NaN(), 0.0f },
         { std::numeric_limits<float>::infinity(), 0.0f },
         { -std::numeric_limits<float>::infinity(), 0.0f },
@@ -458,26 +464,25 @@ TEST (TavroReverbChain, ShimmerAtFullAddsTheOctaveAboveAndNothingAtZero)
 
 namespace
 {
-// CLOSET has no pre-delay base and no modulation, so its wet path is the same
-// at any moment: what a stage in front of the core does shows unchanged in
-// the response, fully wet.
-juce::AudioBuffer<float> closetImpulseResponse (Settings settings, int numChannels, int numSamples)
-{
-    settings.room = 10;
-    settings.mix = 1.0f;
-    TavroReverb engine;
-    prepareSettled (engine, settings);
-    auto audio = impulse (numChannels, numSamples, 0.5f);
-    render (engine, audio);
-    return audio;
-}
+    // CLOSET has no pre-delay base and no modulation, so its wet path is the same
+    // at any moment: what a stage in front of the core does shows unchanged in
+    // the response, fully wet.
+    juce::AudioBuffer<float> closetImpulseResponse (Settings settings, int numChannels, int numSamples)
+    {
+        settings.room = 10;
+        settings.mix = 1.0f;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+        auto audio = impulse (numChannels, numSamples, 0.5f);
+        render (engine, audio);
+        return audio;
+    }
 } // namespace
 
 TEST (TavroReverbChain, PreDelayShiftsTheWetSignalByWholeSamples)
 {
     // The pre-delay alone sets when the wet arrives.
-    const auto impulseResponse = [] (float preDelay)
-    {
+    const auto impulseResponse = [] (float preDelay) {
         Settings settings;
         settings.preDelay = preDelay;
         return closetImpulseResponse (settings, 2, 48000);
@@ -503,8 +508,7 @@ TEST (TavroReverbChain, FlangerBlendsAQuarterDirectWithThreeQuartersEcho)
     // What the flanger does to the input shows in the reverb it feeds: a
     // quarter of the reverb at once, then three quarters of it again 3.6 ms
     // (172.8 samples) later, where a fresh flanger's sweep starts.
-    const auto impulseResponse = [] (bool flanger)
-    {
+    const auto impulseResponse = [] (bool flanger) {
         Settings settings;
         settings.flanger = flanger;
         // Mono: in stereo the core would mix in channel 1's flanger, whose

@@ -41,8 +41,10 @@ TEST (TavroReverbLifecycle, PrepareSizesEveryLineForTheRate)
         const TavroReverbInspector inspect (engine);
 
         const std::pair<const juce::AudioBuffer<float>*, int> lines[] = {
-            { &inspect.preDelayLine(), expected.preDelay }, { &inspect.roomModLine(), expected.roomMod },
-            { &inspect.shimmerLine(), expected.shimmer },   { &inspect.flangerLine(), expected.flanger },
+            { &inspect.preDelayLine(), expected.preDelay },
+            { &inspect.roomModLine(), expected.roomMod },
+            { &inspect.shimmerLine(), expected.shimmer },
+            { &inspect.flangerLine(), expected.flanger },
             { &inspect.cherryLine(), expected.cherry },
         };
 
@@ -77,8 +79,10 @@ TEST (TavroReverbLifecycle, PrepareHandsTheCoreTheRoomAndAlgorithmSettings)
     // RED ROOM at the engine's starting controls.
     const Case cases[] = {
         { 0, 0.663f, 0.914f, 0.85f }, // plate
+        // clang-format off
         { 2, 0.85f, 0.2f, 1.0f },     // chamber
         { 3, 1.0f, 0.0f, 1.0f },      // hall: size and damping reach their limits
+        // clang-format on
     };
 
     for (const auto& expected : cases)

@@ -29,9 +29,11 @@ TEST (TavroReverbMapping, PreDelayFollowsRoomSizeAndControlUpToTheLineLength)
     const Case cases[] = {
         { 12, 1.0f, 1.0f, 44100.0, 11024 }, // THE VOID asks for 488 ms and gets the line less one sample
         { 12, 1.0f, 1.0f, 48000.0, 11999 },
+        // clang-format off
         { 10, 1.0f, 0.0f, 48000.0, 0 },     // CLOSET has no pre-delay base
         { 10, 1.0f, 0.5f, 48000.0, 4800 },  // ... so only the control counts: 100 ms
         { 9, 0.0f, 0.0f, 48000.0, 2304 },   // CHAPEL: 120 ms x 0.4
+        // clang-format on
     };
 
     for (const auto& c : cases)

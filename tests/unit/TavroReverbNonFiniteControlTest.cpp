@@ -21,12 +21,14 @@ TEST (TavroReverbNonFiniteControls, KeepTheLastGoodValue)
     };
 
     const Case cases[] = {
+        // clang-format off
         { "size", &TavroReverb::targetSize, 0.9f },          { "decay", &TavroReverb::targetDecay, 0.1f },
         { "tone", &TavroReverb::targetTone, 0.9f },          { "mix", &TavroReverb::targetMix, 0.6f },
         { "shimmer", &TavroReverb::targetShimmer, 1.0f },    { "pre-delay", &TavroReverb::targetPreDelay, 0.7f },
         { "drive", &TavroReverb::targetDrive, 0.6f },        { "mood", &TavroReverb::targetMood, 0.9f },
         { "hyper size", &TavroReverb::hyperSize, 1.6f },     { "hyper decay", &TavroReverb::hyperDecay, 1.6f },
         { "hyper tone", &TavroReverb::hyperTone, 1.6f },     { "hyper mix", &TavroReverb::hyperMix, 1.3f },
+        // clang-format on
     };
 
     // Every stage running, so that every control is heard.
@@ -60,8 +62,7 @@ TEST (TavroReverbNonFiniteControls, KeepTheLastGoodValue)
             render (reference, a);
             render (engine, b);
 
-            const auto expectSame = [&]
-            {
+            const auto expectSame = [&] {
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < a.getNumSamples(); ++i)
                         ASSERT_EQ (b.getSample (ch, i), a.getSample (ch, i)) << "channel " << ch << ", sample " << i;

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <numeric>
 #include <limits>
+#include <numeric>
 
 using namespace engine_test;
 
@@ -59,7 +59,7 @@ namespace
             for (int i = 0; i < blockSize; ++i)
             {
                 const auto e = juce::square (static_cast<double> (block.getSample (0, i)))
-                             + juce::square (static_cast<double> (block.getSample (1, i)));
+                               + juce::square (static_cast<double> (block.getSample (1, i)));
                 energy.push_back (e);
                 blockEnergy += e;
             }

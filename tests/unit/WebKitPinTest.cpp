@@ -1,10 +1,10 @@
 #include "WebKitPin.h"
 
-#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
- #include <dlfcn.h>
+#include <dlfcn.h>
 
 // Whatever else opens and closes WebKitGTK later (JUCE does, at shutdown),
 // the libraries must stay mapped for the rest of the process.
