@@ -3,7 +3,7 @@
 // ns_per_frame (time per stereo frame) and x_core (that time over the bare
 // core's). Run from a Release build, e.g.
 //     tavro_bench --benchmark_filter=Engine --benchmark_min_time=2
-#include "TavroReverb.h"
+#include "engine/TavroReverb.h"
 
 #include <benchmark/benchmark.h>
 

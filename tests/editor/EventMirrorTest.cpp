@@ -1,6 +1,6 @@
-#include "EventMirror.h"
+#include "editor/EventMirror.h"
 #include "AllocationCounter.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

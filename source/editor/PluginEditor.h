@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EventMirror.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -1,4 +1,4 @@
-#include "WebKitPin.h"
+#include "editor/WebKitPin.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

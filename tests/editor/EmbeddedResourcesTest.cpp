@@ -1,4 +1,4 @@
-#include "EmbeddedResources.h"
+#include "editor/EmbeddedResources.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>

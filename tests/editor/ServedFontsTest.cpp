@@ -3,7 +3,7 @@
 // ones its character references stand for, both letter cases (style sheets
 // and scripts change case) and printable ASCII (numbers and names the page
 // builds while it runs).
-#include "EmbeddedResources.h"
+#include "editor/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NativeFunctions.h"
+#include "editor/NativeFunctions.h"
 
 // Builds a native function's argument array as the page would send it. A
 // braced list is ambiguous for juce::Array (a text and a number also match

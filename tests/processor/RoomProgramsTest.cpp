@@ -1,5 +1,5 @@
 // The rooms as host programs: selection rules and names.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

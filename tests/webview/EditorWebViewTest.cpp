@@ -2,10 +2,10 @@
 // loads from the embedded resources, plays the plug-in through the native
 // functions and hears the host through the events.
 #include "EditorSession.h"
-#include "NativeFunctions.h"
-#include "PluginEditor.h"
 #include "ProcessTree.h"
 #include "X11Screen.h"
+#include "editor/NativeFunctions.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

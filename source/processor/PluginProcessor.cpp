@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 TavroAudioProcessor::TavroAudioProcessor()
     : juce::AudioProcessor (BusesProperties()

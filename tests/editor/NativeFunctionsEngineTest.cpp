@@ -1,7 +1,7 @@
-#include "NativeFunctions.h"
 #include "PageArgs.h"
 #include "StandardErrorCapture.h"
-#include "TavroReverb.h"
+#include "editor/NativeFunctions.h"
+#include "engine/TavroReverb.h"
 
 #include <gtest/gtest.h>
 

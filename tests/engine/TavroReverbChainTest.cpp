@@ -1,8 +1,8 @@
 // The block chain: smoothing, the delay-line stages, mood tilt, wet/dry mix
 // and soft clip, and which state a block may move.
-#include "DelayLineMaths.h"
 #include "EngineTestSupport.h"
 #include "TavroReverbInspector.h"
+#include "engine/DelayLineMaths.h"
 
 #include <gtest/gtest.h>
 

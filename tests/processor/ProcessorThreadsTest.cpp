@@ -1,6 +1,6 @@
 // Programs and restored states arrive on the message thread while the host's
 // audio thread keeps processing. Run under ThreadSanitizer to see the races.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "NativeFunctions.h"
-#include "PluginProcessor.h"
 #include "ScopedUserFolder.h"
 #include "StandardErrorCapture.h"
-#include "TavroReverb.h"
+#include "editor/NativeFunctions.h"
+#include "engine/TavroReverb.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

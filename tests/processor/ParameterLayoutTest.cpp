@@ -1,6 +1,6 @@
 // The twelve host parameters: order, names, ranges, defaults, labels, and
 // how normalised values map to raw ones.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TavroReverb.h"
+#include "engine/TavroReverb.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 // The five drive flavours: their curves at full drive, the gate that keeps
 // the lower half of the drive range clean, and which flavour state moves.
-#include "DriveFlavours.h"
+#include "engine/DriveFlavours.h"
 #include "EngineTestSupport.h"
 #include "TavroReverbInspector.h"
 

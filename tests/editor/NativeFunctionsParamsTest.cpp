@@ -1,6 +1,6 @@
-#include "NativeFunctions.h"
 #include "PageArgs.h"
-#include "PluginProcessor.h"
+#include "editor/NativeFunctions.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

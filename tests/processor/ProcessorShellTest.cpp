@@ -1,5 +1,5 @@
 // The processor's fixed answers, bus rule and cached parameter pointers.
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

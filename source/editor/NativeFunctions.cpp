@@ -1,6 +1,6 @@
 #include "NativeFunctions.h"
 
-#include "TavroReverb.h"
+#include "engine/TavroReverb.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "BlockSmoothing.h"
+#include "engine/BlockSmoothing.h"
 
 #include <cmath>
 
