@@ -1,13 +1,17 @@
 #include "EventMirror.h"
 
+#include "processor/ParameterIDs.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <utility>
 
 namespace
 {
+    namespace param = tavro::param;
+
     // The continuous parameters the page shows and follows, in event order.
-    const std::array<juce::String, 6> kParamNames { "size", "decay", "tone", "mix", "shimmer", "drive" };
+    const std::array<juce::String, 6> kParamNames { param::size, param::decay, param::tone, param::mix, param::shimmer, param::drive };
 
     constexpr float kHoldDecay = 0.82f;
     constexpr float kPeakThreshold = 0.45f;
@@ -43,7 +47,7 @@ void EventMirror::tick (juce::AudioProcessorValueTreeState& apvts, float peakLef
 
 void EventMirror::mirrorRoom (juce::AudioProcessorValueTreeState& apvts, const Send& send)
 {
-    const auto* raw = apvts.getRawParameterValue ("room");
+    const auto* raw = apvts.getRawParameterValue (param::room);
 
     if (raw == nullptr)
         return;
@@ -59,7 +63,7 @@ void EventMirror::mirrorRoom (juce::AudioProcessorValueTreeState& apvts, const S
 
 void EventMirror::mirrorBypass (juce::AudioProcessorValueTreeState& apvts, const Send& send)
 {
-    const auto* raw = apvts.getRawParameterValue ("bypass");
+    const auto* raw = apvts.getRawParameterValue (param::bypass);
 
     if (raw == nullptr)
         return;

@@ -1,12 +1,15 @@
 #include "NativeFunctions.h"
 
 #include "engine/TavroReverb.h"
+#include "processor/ParameterIDs.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+namespace param = tavro::param;
 
 namespace
 {
@@ -149,7 +152,7 @@ juce::var NativeFunctions::setParam (juce::AudioProcessorValueTreeState& apvts, 
 
 juce::var NativeFunctions::selectRoom (juce::AudioProcessorValueTreeState& apvts, const Args& args)
 {
-    return selectChoiceFromFirstArgument (apvts, "room", args);
+    return selectChoiceFromFirstArgument (apvts, param::room, args);
 }
 
 juce::var NativeFunctions::stepRoom (juce::AudioProcessorValueTreeState& apvts, const Args& args)
@@ -158,12 +161,13 @@ juce::var NativeFunctions::stepRoom (juce::AudioProcessorValueTreeState& apvts, 
 
     if (step.has_value())
     {
-        if (const auto* raw = apvts.getRawParameterValue ("room"))
+        if (const auto* raw = apvts.getRawParameterValue (param::room))
         {
             // Summed wide: a step near the int limits must not overflow. No
-            // wrap-around either; the strip ends at LOBBY and at THE VOID.
+            // wrap-around either; the choice clamps to the strip's ends, LOBBY
+            // and THE VOID.
             const auto current = static_cast<juce::int64> (raw->load());
-            assignChoice (apvts, "room", static_cast<int> (juce::jlimit<juce::int64> (0, 12, current + *step)));
+            assignChoice (apvts, param::room, static_cast<int> (juce::jlimit<juce::int64> (lowestInt, highestInt, current + *step)));
         }
     }
 
@@ -172,7 +176,7 @@ juce::var NativeFunctions::stepRoom (juce::AudioProcessorValueTreeState& apvts, 
 
 juce::var NativeFunctions::toggleBypass (juce::AudioProcessorValueTreeState& apvts, const Args&)
 {
-    if (auto* bypass = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter ("bypass")))
+    if (auto* bypass = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (param::bypass)))
         *bypass = ! bypass->get();
 
     return {};
@@ -184,9 +188,9 @@ juce::var NativeFunctions::loadPreset (juce::AudioProcessorValueTreeState& apvts
         return {};
 
     if (const auto room = toInteger (args[0]))
-        assignChoice (apvts, "room", *room);
+        assignChoice (apvts, param::room, *room);
 
-    const std::array<const char*, 4> ids { "size", "decay", "tone", "mix" };
+    const std::array<const char*, 4> ids { param::size, param::decay, param::tone, param::mix };
 
     for (size_t i = 0; i < ids.size(); ++i)
         if (const auto value = toFloat (args[static_cast<int> (i) + 1]))
@@ -198,7 +202,7 @@ juce::var NativeFunctions::loadPreset (juce::AudioProcessorValueTreeState& apvts
 
 juce::var NativeFunctions::setGarnish (juce::AudioProcessorValueTreeState& apvts, const Args& args)
 {
-    return selectChoiceFromFirstArgument (apvts, "garnish", args);
+    return selectChoiceFromFirstArgument (apvts, param::garnish, args);
 }
 
 juce::var NativeFunctions::getAllParams (juce::AudioProcessorValueTreeState& apvts, const Args&)
@@ -211,14 +215,14 @@ juce::var NativeFunctions::getAllParams (juce::AudioProcessorValueTreeState& apv
             snapshot->setProperty (id, static_cast<double> (raw->load()));
     };
 
-    for (const auto* id : { "size", "decay", "tone", "mix", "shimmer", "drive", "garnish", "mood" })
+    for (const auto* id : { param::size, param::decay, param::tone, param::mix, param::shimmer, param::drive, param::garnish, param::mood })
         addParamValue (id);
 
-    if (const auto* room = apvts.getRawParameterValue ("room"))
-        snapshot->setProperty ("room", static_cast<int> (room->load()));
+    if (const auto* room = apvts.getRawParameterValue (param::room))
+        snapshot->setProperty (param::room, static_cast<int> (room->load()));
 
-    if (const auto* bypass = apvts.getRawParameterValue ("bypass"))
-        snapshot->setProperty ("bypass", bypass->load() >= 0.5f);
+    if (const auto* bypass = apvts.getRawParameterValue (param::bypass))
+        snapshot->setProperty (param::bypass, bypass->load() >= 0.5f);
 
     return result;
 }
@@ -228,19 +232,17 @@ juce::var NativeFunctions::setAlgorithm (TavroReverb& reverb, const Args& args)
     if (args.isEmpty())
         return {};
 
-    // Row order of the engine's algorithm table; any other name is chamber.
-    const std::array<const char*, 4> names { "plate", "spring", "chamber", "hall" };
-    const auto name = args[0].toString();
-    int index = 2;
+    // The engine's algorithms by name; any other name is chamber.
+    const auto indexOf = [] (const juce::String& name) {
+        for (int i = 0; i < TavroReverb::numAlgorithms; ++i)
+            if (name == TavroReverb::algorithmName (i))
+                return i;
 
-    for (size_t i = 0; i < names.size(); ++i)
-    {
-        if (name == names[i])
-        {
-            index = static_cast<int> (i);
-            break;
-        }
-    }
+        return -1;
+    };
+
+    const auto named = indexOf (args[0].toString());
+    const auto index = named >= 0 ? named : indexOf ("chamber");
 
     reverb.algorithm = index;
     return {};
@@ -266,10 +268,10 @@ juce::var NativeFunctions::setHyper (TavroReverb& reverb, const Args& args)
         return {};
 
     const std::array<std::pair<const char*, std::atomic<float> TavroReverb::*>, 4> targets { {
-        { "size", &TavroReverb::hyperSize },
-        { "decay", &TavroReverb::hyperDecay },
-        { "tone", &TavroReverb::hyperTone },
-        { "mix", &TavroReverb::hyperMix },
+        { param::size, &TavroReverb::hyperSize },
+        { param::decay, &TavroReverb::hyperDecay },
+        { param::tone, &TavroReverb::hyperTone },
+        { param::mix, &TavroReverb::hyperMix },
     } };
 
     const auto target = args[0].toString();

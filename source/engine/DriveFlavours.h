@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-// The five "garnish" curves of the drive stage. Each is built once per block
-// from the drive amount A (0.4 x smoothed drive squared, 0.1 to 0.4 where the
-// stage runs) and then shapes one sample at a time. The stateful parts (the
+// The "garnish" curves of the drive stage, one per drive flavour. Each is
+// built once per block from the drive amount A (0.4 x smoothed drive squared,
+// 0.1 to 0.4 where the stage runs) and then shapes one sample at a time. The stateful parts (the
 // Cherry vibrato, Lemon's previous sample, the Salt shelf) live in the engine.
 namespace tavro
 {

@@ -4,6 +4,8 @@
 #include "DelayLineMaths.h"
 #include "DriveFlavours.h"
 
+#include <iterator>
+
 namespace
 {
     using Design = std::array<float, 6>;
@@ -12,7 +14,7 @@ namespace
     // Acoustics of the thirteen rooms, by room index (LOBBY .. THE VOID):
     // pre-delay base (ms), damping, size, decay and tone offsets, width,
     // low-pass and high-pass cutoffs (Hz), modulation rate (Hz) and depth (ms).
-    constexpr float kRooms[13][10] = {
+    constexpr float kRooms[][10] = {
         // clang-format off
         {  18.0f, -0.2f,   0.22f,  0.18f,  0.25f, 1.0f,  10500.0f,  70.0f, 0.35f, 1.4f },
         {   4.0f,  0.7f,  -0.35f, -0.3f,  -0.8f,  0.5f,    900.0f, 260.0f, 0.22f, 3.2f },
@@ -46,8 +48,25 @@ namespace
 
     const float* roomRow (int room)
     {
-        return kRooms[juce::jlimit (0, 12, room)];
+        return kRooms[juce::jlimit (0, TavroReverb::numRooms - 1, room)];
     }
+
+    // How each algorithm scales and offsets the room, by algorithm index. The
+    // name is the one the page asks for.
+    struct Algorithm
+    {
+        const char* name;
+        float sizeScale, decayScale, dampingOffset, widthOffset;
+    };
+
+    constexpr Algorithm kAlgo[] = {
+        // clang-format off
+        { "plate",   0.78f, 0.55f,  0.3f,  -0.15f },
+        { "spring",  0.65f, 0.7f,   0.1f,  -0.1f  },
+        { "chamber", 1.0f,  1.0f,   0.0f,   0.0f  },
+        { "hall",    1.3f,  1.35f, -0.12f,  0.2f  },
+        // clang-format on
+    };
 
     // JUCE's second-order designs turn unstable at and above half the sample
     // rate, so every design frequency is held below 0.45 x the rate. At
@@ -91,6 +110,28 @@ namespace
 
         return std::copysign (0.94f + 0.06f * std::tanh ((magnitude - 0.94f) / 0.06f), x);
     }
+}
+
+const TavroReverb::DriveFlavour TavroReverb::driveFlavours[] = {
+    { "Cherry", &TavroReverb::processCherry },
+    { "Olive", &TavroReverb::shapeStatelessly<tavro::OliveShaper> },
+    { "Lemon", &TavroReverb::processLemon },
+    { "Salt", &TavroReverb::processSalt },
+    { "Honey", &TavroReverb::shapeStatelessly<tavro::HoneyShaper> },
+};
+
+const int TavroReverb::numRooms = static_cast<int> (std::size (kRooms));
+const int TavroReverb::numAlgorithms = static_cast<int> (std::size (kAlgo));
+const int TavroReverb::numDriveFlavours = static_cast<int> (std::size (driveFlavours));
+
+const char* TavroReverb::algorithmName (int index)
+{
+    return kAlgo[juce::jlimit (0, numAlgorithms - 1, index)].name;
+}
+
+const char* TavroReverb::driveFlavourName (int index)
+{
+    return driveFlavours[juce::jlimit (0, numDriveFlavours - 1, index)].name;
 }
 
 TavroReverb::TavroReverb()
@@ -193,34 +234,23 @@ void TavroReverb::reset()
 
 void TavroReverb::applyParams()
 {
-    // Rows: size scale, decay scale, damping offset, width offset for
-    // plate, spring, chamber and hall.
-    static constexpr float kAlgo[4][4] = {
-        // clang-format off
-        { 0.78f, 0.55f,  0.3f,  -0.15f },
-        { 0.65f, 0.7f,   0.1f,  -0.1f  },
-        { 1.0f,  1.0f,   0.0f,   0.0f  },
-        { 1.3f,  1.35f, -0.12f,  0.2f  },
-        // clang-format on
-    };
-
     const auto room = roomIndex.load();
     const auto* row = roomRow (room);
-    const auto* alg = kAlgo[juce::jlimit (0, 3, algorithm.load())];
+    const auto& alg = kAlgo[juce::jlimit (0, numAlgorithms - 1, algorithm.load())];
     const auto hs = hyperSizeControl.read (hyperSize);
     const auto hd = hyperDecayControl.read (hyperDecay);
 
-    const auto size = alg[0] * ((smoothedSize + row[sizeOffset]) * hs);
-    const auto d = alg[1] * ((smoothedDecay + row[decayOffset]) * hd);
+    const auto size = alg.sizeScale * ((smoothedSize + row[sizeOffset]) * hs);
+    const auto d = alg.decayScale * ((smoothedDecay + row[decayOffset]) * hd);
     // More decay means less damping in the core.
-    const auto damp = alg[2] + row[dampingOffset] + (1.0f - juce::jlimit (0.0f, 1.0f, d));
+    const auto damp = alg.dampingOffset + row[dampingOffset] + (1.0f - juce::jlimit (0.0f, 1.0f, d));
 
     // The core always runs fully wet; process mixes the dry copy back itself.
     coreParams.roomSize = juce::jlimit (0.0f, 1.0f, size);
     coreParams.damping = juce::jlimit (0.0f, 1.0f, damp);
     coreParams.wetLevel = 1.0f;
     coreParams.dryLevel = 0.0f;
-    coreParams.width = juce::jlimit (0.0f, 1.0f, row[width] + alg[3]);
+    coreParams.width = juce::jlimit (0.0f, 1.0f, row[width] + alg.widthOffset);
     coreParams.freezeMode = 0.0f;
     reverbCore.setParameters (coreParams);
 
@@ -534,23 +564,21 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
     if (amount <= 0.1f)
         return;
 
-    const auto shapeStatelessly = [&] (const auto& shaper) {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* samples = buffer.getWritePointer (ch);
+    const auto& flavour = driveFlavours[juce::jlimit (0, numDriveFlavours - 1, garnishIndex.load())];
+    (this->*flavour.process) (buffer, numChannels, numSamples, amount);
+}
 
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = shaper (samples[i]);
-        }
-    };
+template <typename Shaper>
+void TavroReverb::shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
+{
+    const Shaper shape (amount);
 
-    switch (juce::jlimit (0, 4, garnishIndex.load()))
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        case 0: processCherry (buffer, numChannels, numSamples, amount); break;
-        case 1: shapeStatelessly (tavro::OliveShaper (amount)); break;
-        case 2: processLemon (buffer, numChannels, numSamples, amount); break;
-        case 3: processSalt (buffer, numChannels, numSamples, amount); break;
-        default: shapeStatelessly (tavro::HoneyShaper (amount)); break;
+        auto* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = shape (samples[i]);
     }
 }
 

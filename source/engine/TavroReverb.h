@@ -17,6 +17,18 @@ class TavroReverb
 public:
     TavroReverb();
 
+    // The sizes of the engine's tables: the rows of kRooms (one per room
+    // index) and of kAlgo (one per algorithm), and the drive flavours (one per
+    // "garnish" choice). Indices beyond them are clamped onto the last row.
+    static const int numRooms;
+    static const int numAlgorithms;
+    static const int numDriveFlavours;
+
+    // An algorithm's name as the page asks for it, and a drive flavour's name
+    // as the "garnish" choice shows it.
+    static const char* algorithmName (int index);
+    static const char* driveFlavourName (int index);
+
     void prepare (double sampleRate, int maximumBlockSize);
     void reset();
     void process (juce::AudioBuffer<float>& buffer);
@@ -38,6 +50,21 @@ private:
     void processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
+
+    // One drive flavour: its name and the stage that shapes a block at a
+    // drive amount. The table's order is the "garnish" index.
+    using DriveStage = void (TavroReverb::*) (juce::AudioBuffer<float>&, int numChannels, int numSamples, float amount);
+
+    struct DriveFlavour
+    {
+        const char* name;
+        DriveStage process;
+    };
+
+    static const DriveFlavour driveFlavours[];
+
+    template <typename Shaper>
+    void shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
     void processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
     void processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
     void processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);

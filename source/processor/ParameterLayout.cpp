@@ -1,7 +1,10 @@
 #include "PluginProcessor.h"
 
+#include "ParameterIDs.h"
+
 juce::AudioProcessorValueTreeState::ParameterLayout TavroAudioProcessor::createParameterLayout()
 {
+    namespace param = tavro::param;
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
 
     const auto makeFloatAttributes = [] (const char* label) {
@@ -14,29 +17,31 @@ juce::AudioProcessorValueTreeState::ParameterLayout TavroAudioProcessor::createP
                                                                        defaultValue, makeFloatAttributes ("%")));
     };
 
-    addUnitFloat ("size", "Size", 0.6f);
-    addUnitFloat ("decay", "Decay", 0.6f);
-    addUnitFloat ("tone", "Tone", 0.4f);
-    addUnitFloat ("mix", "Mix", 0.45f);
-    addUnitFloat ("shimmer", "Shimmer", 0.0f);
-    addUnitFloat ("predelay", "Pre-delay", 0.0f);
-    addUnitFloat ("drive", "Drive", 0.0f);
+    addUnitFloat (param::size, "Size", 0.6f);
+    addUnitFloat (param::decay, "Decay", 0.6f);
+    addUnitFloat (param::tone, "Tone", 0.4f);
+    addUnitFloat (param::mix, "Mix", 0.45f);
+    addUnitFloat (param::shimmer, "Shimmer", 0.0f);
+    addUnitFloat (param::predelay, "Pre-delay", 0.0f);
+    addUnitFloat (param::drive, "Drive", 0.0f);
 
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "garnish", 1 }, "Garnish",
-                                                                    juce::StringArray { "Cherry", "Olive", "Lemon", "Salt", "Honey" },
-                                                                    0));
+    juce::StringArray garnishLabels;
+    for (int i = 0; i < TavroReverb::numDriveFlavours; ++i)
+        garnishLabels.add (TavroReverb::driveFlavourName (i));
 
-    addUnitFloat ("mood", "Mood", 0.5f);
+    params.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { param::garnish, 1 }, "Garnish", garnishLabels, 0));
+
+    addUnitFloat (param::mood, "Mood", 0.5f);
 
     juce::StringArray roomLabels;
-    for (size_t i = 0; i < rooms.size(); ++i)
-        roomLabels.add (juce::String::formatted ("%02d ", static_cast<int> (i) + 1) + rooms[i].name);
+    for (int i = 0; i < numRooms(); ++i)
+        roomLabels.add (roomLabel (i));
 
-    params.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "room", 1 }, "Room", roomLabels, 6));
+    params.push_back (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { param::room, 1 }, "Room", roomLabels, 6));
 
-    params.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    params.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { param::bypass, 1 }, "Bypass", false));
 
-    params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "output", 1 }, "Output",
+    params.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { param::output, 1 }, "Output",
                                                                    juce::NormalisableRange<float> (-12.0f, 12.0f, 0.1f),
                                                                    0.0f, makeFloatAttributes (" dB")));
 

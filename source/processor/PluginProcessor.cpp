@@ -1,6 +1,10 @@
 #include "PluginProcessor.h"
 
+#include "ParameterIDs.h"
+
 #include "editor/PluginEditor.h"
+
+namespace param = tavro::param;
 
 TavroAudioProcessor::TavroAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -15,14 +19,20 @@ TavroAudioProcessor::TavroAudioProcessor()
       smoothedOutputGain (1.0f)
 {
     // Looked up once here so the audio thread never searches by name.
-    const std::array<std::pair<const char*, std::atomic<float>**>, 12> cached { {
-        // clang-format off
-        { "size", &sizeParam },       { "decay", &decayParam },     { "tone", &toneParam },
-        { "mix", &mixParam },         { "shimmer", &shimmerParam }, { "predelay", &predelayParam },
-        { "drive", &driveParam },     { "garnish", &garnishParam }, { "mood", &moodParam },
-        { "room", &roomParam },       { "bypass", &bypassParam },   { "output", &outputParam },
-        // clang-format on
-    } };
+    const std::pair<const char*, std::atomic<float>**> cached[] {
+        { param::size, &sizeParam },
+        { param::decay, &decayParam },
+        { param::tone, &toneParam },
+        { param::mix, &mixParam },
+        { param::shimmer, &shimmerParam },
+        { param::predelay, &predelayParam },
+        { param::drive, &driveParam },
+        { param::garnish, &garnishParam },
+        { param::mood, &moodParam },
+        { param::room, &roomParam },
+        { param::bypass, &bypassParam },
+        { param::output, &outputParam },
+    };
 
     for (const auto& [id, pointer] : cached)
         *pointer = apvts.getRawParameterValue (id);

@@ -22,6 +22,12 @@ public:
     // The thirteen rooms, indexed by room index; also the host's programs.
     static const std::array<RoomInfo, 13> rooms;
 
+    // How many rooms there are, and a room's label as the "room" choice and
+    // the host's program list show it: "07 RED ROOM". An index out of range
+    // names the nearest room.
+    static int numRooms();
+    static juce::String roomLabel (int index);
+
     TavroAudioProcessor();
     ~TavroAudioProcessor() override;
 

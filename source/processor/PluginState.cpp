@@ -67,7 +67,7 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
 
     // Every version so far restores the same way, so the version is not consulted.
     if (state.hasProperty (currentRoomId))
-        currentRoom = juce::jlimit (0, 12, static_cast<int> (state.getProperty (currentRoomId)));
+        currentRoom = juce::jlimit (0, numRooms() - 1, static_cast<int> (state.getProperty (currentRoomId)));
 
     restoringUntilAudio = true;
 }

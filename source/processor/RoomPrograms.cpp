@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "ParameterIDs.h"
+
 // clang-format off
 const std::array<TavroAudioProcessor::RoomInfo, 13> TavroAudioProcessor::rooms {{
     //  name          size   decay  tone   mix
@@ -19,7 +21,15 @@ const std::array<TavroAudioProcessor::RoomInfo, 13> TavroAudioProcessor::rooms {
 }};
 // clang-format on
 
-int TavroAudioProcessor::getNumPrograms() { return static_cast<int> (rooms.size()); }
+int TavroAudioProcessor::numRooms() { return static_cast<int> (rooms.size()); }
+
+juce::String TavroAudioProcessor::roomLabel (int index)
+{
+    const auto r = juce::jlimit (0, numRooms() - 1, index);
+    return juce::String::formatted ("%02d ", r + 1) + rooms[static_cast<size_t> (r)].name;
+}
+
+int TavroAudioProcessor::getNumPrograms() { return numRooms(); }
 
 int TavroAudioProcessor::getCurrentProgram() { return currentRoom; }
 
@@ -35,25 +45,22 @@ void TavroAudioProcessor::setCurrentProgram (int index)
     if (restoringUntilAudio)
         return;
 
-    const auto r = juce::jlimit (0, 12, index);
+    const auto r = juce::jlimit (0, numRooms() - 1, index);
     currentRoom = r;
 
     const auto& room = rooms[static_cast<size_t> (r)];
-    const std::array<std::pair<const char*, float>, 4> presets { { { "size", room.size }, { "decay", room.decay }, { "tone", room.tone }, { "mix", room.mix } } };
+    namespace param = tavro::param;
+    const std::pair<const char*, float> presets[] { { param::size, room.size }, { param::decay, room.decay }, { param::tone, room.tone }, { param::mix, room.mix } };
 
     for (const auto& [id, value] : presets)
         if (auto* param = apvts.getParameter (id))
             param->setValueNotifyingHost (value);
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter ("room")))
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (tavro::param::room)))
         if (choice->getIndex() != r)
             choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (r)));
 }
 
-const juce::String TavroAudioProcessor::getProgramName (int index)
-{
-    const auto r = juce::jlimit (0, 12, index);
-    return juce::String::formatted ("%02d ", r + 1) + rooms[static_cast<size_t> (r)].name;
-}
+const juce::String TavroAudioProcessor::getProgramName (int index) { return roomLabel (index); }
 
 void TavroAudioProcessor::changeProgramName (int, const juce::String&) {}

@@ -146,7 +146,7 @@ namespace
         }
 
         const auto algorithm = reverb.algorithm.load();
-        ASSERT_TRUE (algorithm >= 0 && algorithm <= 3) << algorithm;
+        ASSERT_TRUE (algorithm >= 0 && algorithm < TavroReverb::numAlgorithms) << algorithm;
 
         for (const auto* hyper : { &reverb.hyperSize, &reverb.hyperDecay, &reverb.hyperTone, &reverb.hyperMix })
         {
