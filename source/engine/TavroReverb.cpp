@@ -3,6 +3,7 @@
 #include "BlockSmoothing.h"
 #include "DelayLineMaths.h"
 #include "DriveFlavours.h"
+#include "ModulatedDelay.h"
 
 #include <iterator>
 
@@ -141,7 +142,7 @@ TavroReverb::TavroReverb()
     // Every pair therefore starts as a second-order pass-through.
     const Design passThrough { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
 
-    for (auto* pair : { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf })
+    for (auto* pair : filterPairs())
     {
         setDesign (*pair, passThrough);
         resetState (*pair);
@@ -155,7 +156,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     reverbCore.setSampleRate (sampleRate);
     reverbCore.reset();
 
-    for (auto* pair : { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf })
+    for (auto* pair : filterPairs())
         resetState (*pair);
 
     tavro::sizeLine (shimmerLine, tavro::lineLength (0.5, sampleRate));
@@ -179,7 +180,6 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     cherryWritePos = 0;
     cherryPhase = 0.0f;
 
-    resetState (saltShelf);
     setDesign (saltShelf, Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
 
     dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
@@ -197,13 +197,10 @@ void TavroReverb::reset()
 {
     reverbCore.reset();
 
-    for (size_t ch = 0; ch < 2; ++ch)
-    {
-        for (auto* pair : { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass })
-            (*pair)[ch].reset();
+    for (auto* pair : filterPairs())
+        resetState (*pair);
 
-        shimmerReadPos[ch] = 0.0f;
-    }
+    shimmerReadPos = {};
 
     preDelayLine.clear();
     preDelayWritePos = 0;
@@ -223,9 +220,6 @@ void TavroReverb::reset()
     cherryWritePos = 0;
     cherryPhase = 0.0f;
 
-    resetState (saltShelf);
-    resetState (moodLowShelf);
-    resetState (moodHighShelf);
     lastMood = -1.0f;
 
     lemonPrev = {};
@@ -352,32 +346,16 @@ void TavroReverb::trimInput (juce::AudioBuffer<float>& buffer, int numSamples)
 void TavroReverb::processFlanger (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     const auto fs = static_cast<float> (sampleRate);
-    const auto length = flangerLine.getNumSamples();
-    const auto increment = twoPi * 0.35f / fs;
 
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        auto* line = flangerLine.getWritePointer (ch);
-        auto w = flangerWritePos;
-        auto phase = flangerPhase + (ch == 1 ? quarterTurn : 0.0f);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i];
-            const auto lfo = (std::sin (phase) + 1.0f) * 0.5f;
-            phase += increment;
-
+    // A feedback comb whose delay sweeps between 0.6 and 6.6 ms.
+    tavro::ModulatedDelay (flangerLine, flangerWritePos, flangerPhase)
+        .process (buffer, numChannels, numSamples, twoPi * 0.35f / fs, quarterTurn, [fs] (float x, float sine, const tavro::DelayTap& tap) {
+            const auto lfo = (sine + 1.0f) * 0.5f;
             const auto delayMs = 0.6f + 6.0f * lfo;
-            const auto s = tavro::readFractional (line, length, static_cast<float> (w) - delayMs * 0.001f * fs);
-            line[w] = juce::jlimit (-1.5f, 1.5f, x + 0.78f * s);
-            samples[i] = 0.25f * x + 0.75f * s;
-            w = tavro::nextPosition (w, length);
-        }
-    }
-
-    flangerWritePos = tavro::advancePosition (flangerWritePos, numSamples, length);
-    flangerPhase = tavro::advancePhase (flangerPhase, numSamples, increment);
+            const auto s = tap.read (delayMs * 0.001f * fs);
+            tap.write (juce::jlimit (-1.5f, 1.5f, x + 0.78f * s));
+            return 0.25f * x + 0.75f * s;
+        });
 }
 
 void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -437,30 +415,13 @@ void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int n
         return;
 
     const auto fs = static_cast<float> (sampleRate);
-    const auto length = roomModLine.getNumSamples();
-    const auto increment = twoPi * rate / fs;
     const auto half = depth / 2.0f * 0.001f * fs;
 
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        auto* line = roomModLine.getWritePointer (ch);
-        auto w = roomModWritePos;
-        auto phase = roomModPhase + (ch == 1 ? quarterTurn : 0.0f);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto lfo = std::sin (phase);
-            phase += increment;
-
-            line[w] = samples[i];
-            samples[i] = tavro::readFractional (line, length, static_cast<float> (w) - tavro::sweptDelay (lfo, half));
-            w = tavro::nextPosition (w, length);
-        }
-    }
-
-    roomModWritePos = tavro::advancePosition (roomModWritePos, numSamples, length);
-    roomModPhase = tavro::advancePhase (roomModPhase, numSamples, increment);
+    tavro::ModulatedDelay (roomModLine, roomModWritePos, roomModPhase)
+        .process (buffer, numChannels, numSamples, twoPi * rate / fs, quarterTurn, [half] (float x, float lfo, const tavro::DelayTap& tap) {
+            tap.write (x);
+            return tap.read (tavro::sweptDelay (lfo, half));
+        });
 }
 
 void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -591,38 +552,20 @@ void TavroReverb::processCherry (juce::AudioBuffer<float>& buffer, int numChanne
     const auto depth = 0.8f * v;
     const auto increment = twoPi * rate / fs;
     const auto half = depth / 2.0f * 0.001f * fs;
-    const auto length = cherryLine.getNumSamples();
+    tavro::ModulatedDelay vibrato (cherryLine, cherryWritePos, cherryPhase);
 
-    for (int ch = 0; ch < numChannels; ++ch)
+    // Below a trace of depth the vibrato stands still and only the curve runs.
+    if (depth <= 0.01f)
     {
-        auto* samples = buffer.getWritePointer (ch);
-
-        if (depth > 0.01f)
-        {
-            auto* line = cherryLine.getWritePointer (ch);
-            auto w = cherryWritePos;
-            auto phase = cherryPhase + (ch == 1 ? 0.3f : 0.0f);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto y = shape (samples[i]);
-                const auto lfo = std::sin (phase);
-                phase += increment;
-
-                line[w] = y;
-                samples[i] = tavro::readFractional (line, length, static_cast<float> (w) - tavro::sweptDelay (lfo, half));
-                w = tavro::nextPosition (w, length);
-            }
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = shape (samples[i]);
-        }
+        shapeStatelessly<tavro::CherryShaper> (buffer, numChannels, numSamples, amount);
+        vibrato.advance (numSamples, increment);
+        return;
     }
 
-    cherryWritePos = tavro::advancePosition (cherryWritePos, numSamples, length);
-    cherryPhase = tavro::advancePhase (cherryPhase, numSamples, increment);
+    vibrato.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, half] (float x, float lfo, const tavro::DelayTap& tap) {
+        tap.write (shape (x));
+        return tap.read (tavro::sweptDelay (lfo, half));
+    });
 }
 
 void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)

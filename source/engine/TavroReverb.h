@@ -38,6 +38,13 @@ private:
     using FilterPair = std::array<Filter, 2>;
     using Line = juce::AudioBuffer<float>;
 
+    // Every filter pair of the engine, for what happens to all of them alike:
+    // their first design, and every reset.
+    auto filterPairs()
+    {
+        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
+    }
+
     void applyParams();
     void updateToneFilter();
 
