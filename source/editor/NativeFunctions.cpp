@@ -308,3 +308,11 @@ juce::var NativeFunctions::openUrl (const Args& args, const UrlLauncher& launch)
 
     return {};
 }
+
+juce::var NativeFunctions::frontendReady (const std::function<void()>& pageReady)
+{
+    if (pageReady)
+        pageReady();
+
+    return {};
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "PageStateFile.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 
 class TavroReverb;
@@ -12,8 +15,6 @@ class TavroReverb;
 // from script and are treated as untrusted: any type or size is absorbed.
 namespace NativeFunctions
 {
-    using Args = juce::Array<juce::var>;
-
     // Host parameters and rooms.
     juce::var setParam (juce::AudioProcessorValueTreeState&, const Args&);
     juce::var selectRoom (juce::AudioProcessorValueTreeState&, const Args&);
@@ -33,8 +34,44 @@ namespace NativeFunctions
     using UrlLauncher = std::function<bool (const juce::URL&)>;
     juce::var openUrl (const Args&, const UrlLauncher& launch);
 
-    // The page-state file, shared by every instance of the plug-in.
-    juce::File pageStateFile();
-    juce::var persistJsState (const Args&, const juce::File& file);
-    juce::var loadJsState (const Args&, const juce::File& file);
+    // The page says it has built itself: the editor's cue to show it.
+    juce::var frontendReady (const std::function<void()>& pageReady);
+
+    // What the bodies act on: the host parameters, the engine, the user's
+    // browser, and whatever the page's "frontendReady" means to its editor.
+    struct Target
+    {
+        juce::AudioProcessorValueTreeState& apvts;
+        TavroReverb& reverb;
+        UrlLauncher launch;
+        std::function<void()> pageReady;
+    };
+
+    // One native function as the page calls it, by name.
+    struct Entry
+    {
+        const char* name;
+        juce::var (*body) (Target&, const Args&);
+    };
+
+    // Every native function, in the order the editor registers them.
+    inline constexpr std::array table {
+        // clang-format off
+        Entry { "setParam",       [] (Target& t, const Args& a) { return setParam (t.apvts, a); } },
+        Entry { "selectRoom",     [] (Target& t, const Args& a) { return selectRoom (t.apvts, a); } },
+        Entry { "stepRoom",       [] (Target& t, const Args& a) { return stepRoom (t.apvts, a); } },
+        Entry { "toggleBypass",   [] (Target& t, const Args& a) { return toggleBypass (t.apvts, a); } },
+        Entry { "loadPreset",     [] (Target& t, const Args& a) { return loadPreset (t.apvts, a); } },
+        Entry { "tapTempo",       [] (Target&,   const Args& a) { return tapTempo (a); } },
+        Entry { "persistJsState", [] (Target&,   const Args& a) { return persistJsState (a, pageStateFile()); } },
+        Entry { "loadJsState",    [] (Target&,   const Args& a) { return loadJsState (a, pageStateFile()); } },
+        Entry { "getAllParams",   [] (Target& t, const Args& a) { return getAllParams (t.apvts, a); } },
+        Entry { "setAlgorithm",   [] (Target& t, const Args& a) { return setAlgorithm (t.reverb, a); } },
+        Entry { "setFlanger",     [] (Target& t, const Args& a) { return setFlanger (t.reverb, a); } },
+        Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.apvts, a); } },
+        Entry { "setHyper",       [] (Target& t, const Args& a) { return setHyper (t.reverb, a); } },
+        Entry { "frontendReady",  [] (Target& t, const Args&)   { return frontendReady (t.pageReady); } },
+        Entry { "openUrl",        [] (Target& t, const Args& a) { return openUrl (a, t.launch); } },
+        // clang-format on
+    };
 }

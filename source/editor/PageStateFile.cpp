@@ -1,8 +1,4 @@
-#include "NativeFunctions.h"
-
-// The page's own settings live in one file per user account, shared by every
-// instance of the plug-in: the last write wins. The native side stores the
-// text as it comes and never reads meaning into it.
+#include "PageStateFile.h"
 
 juce::File NativeFunctions::pageStateFile()
 {

@@ -50,7 +50,11 @@ bool SinglePageBrowser::isAllowedAddress (const juce::String& address)
 //==============================================================================
 TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processorRef (p)
+      processorRef (p),
+      nativeTarget { p.apvts,
+                     p.reverb,
+                     [] (const juce::URL& u) { return u.launchInDefaultBrowser(); },
+                     [this] { revealBrowser (RevealPath::frontendReady); } }
 {
     const auto options = createBrowserOptions();
 
@@ -81,29 +85,16 @@ TavroAudioProcessorEditor::~TavroAudioProcessorEditor()
 juce::WebBrowserComponent::Options TavroAudioProcessorEditor::createBrowserOptions()
 {
     using Options = juce::WebBrowserComponent::Options;
-    using namespace NativeFunctions;
 
-    return Options {}
-        .withBackend (Options::Backend::defaultBackend)
-        .withNativeIntegrationEnabled()
-        .withResourceProvider (provideResource)
-        .withNativeFunction ("setParam", answering ([this] (const Args& a) { return setParam (processorRef.apvts, a); }))
-        .withNativeFunction ("selectRoom", answering ([this] (const Args& a) { return selectRoom (processorRef.apvts, a); }))
-        .withNativeFunction ("stepRoom", answering ([this] (const Args& a) { return stepRoom (processorRef.apvts, a); }))
-        .withNativeFunction ("toggleBypass", answering ([this] (const Args& a) { return toggleBypass (processorRef.apvts, a); }))
-        .withNativeFunction ("loadPreset", answering ([this] (const Args& a) { return loadPreset (processorRef.apvts, a); }))
-        .withNativeFunction ("tapTempo", answering ([] (const Args& a) { return tapTempo (a); }))
-        .withNativeFunction ("persistJsState", answering ([] (const Args& a) { return persistJsState (a, pageStateFile()); }))
-        .withNativeFunction ("loadJsState", answering ([] (const Args& a) { return loadJsState (a, pageStateFile()); }))
-        .withNativeFunction ("getAllParams", answering ([this] (const Args& a) { return getAllParams (processorRef.apvts, a); }))
-        .withNativeFunction ("setAlgorithm", answering ([this] (const Args& a) { return setAlgorithm (processorRef.reverb, a); }))
-        .withNativeFunction ("setFlanger", answering ([this] (const Args& a) { return setFlanger (processorRef.reverb, a); }))
-        .withNativeFunction ("setGarnish", answering ([this] (const Args& a) { return setGarnish (processorRef.apvts, a); }))
-        .withNativeFunction ("setHyper", answering ([this] (const Args& a) { return setHyper (processorRef.reverb, a); }))
-        .withNativeFunction ("frontendReady", answering ([this] (const Args&) { revealBrowser (RevealPath::frontendReady); return juce::var(); }))
-        .withNativeFunction ("openUrl", answering ([] (const Args& a) {
-                                 return openUrl (a, [] (const juce::URL& u) { return u.launchInDefaultBrowser(); });
-                             }));
+    auto options = Options {}
+                       .withBackend (Options::Backend::defaultBackend)
+                       .withNativeIntegrationEnabled()
+                       .withResourceProvider (provideResource);
+
+    for (const auto& function : NativeFunctions::table)
+        options = options.withNativeFunction (function.name, answering ([this, body = function.body] (const Args& a) { return body (nativeTarget, a); }));
+
+    return options;
 }
 
 bool TavroAudioProcessorEditor::revealDeadlinePassed (juce::uint32 nowMs, juce::uint32 createdAtMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventMirror.h"
+#include "NativeFunctions.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -55,6 +56,8 @@ private:
     juce::WebBrowserComponent::Options createBrowserOptions();
 
     TavroAudioProcessor& processorRef;
+    // What the page's native functions act on; outlives the web view.
+    NativeFunctions::Target nativeTarget;
     std::unique_ptr<SinglePageBrowser> browser;
     EventMirror eventMirror;
     RevealPath revealedBy = RevealPath::notYet;

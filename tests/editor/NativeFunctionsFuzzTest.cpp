@@ -156,7 +156,7 @@ namespace
     }
 }
 
-TEST (NativeFunctionsFuzz, RandomArgumentsNeverBreakRangesOrAnswers)
+TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRangesOrAnswers)
 {
     ScopedUserFolder user;
     TavroAudioProcessor processor;
@@ -173,47 +173,43 @@ TEST (NativeFunctionsFuzz, RandomArgumentsNeverBreakRangesOrAnswers)
         return true;
     };
 
-    using Call = std::function<juce::var (const Args&)>;
-    const std::vector<std::pair<const char*, Call>> calls {
-        // clang-format off
-        { "setParam",       [&] (const Args& a) { return NativeFunctions::setParam (apvts, a); } },
-        { "selectRoom",     [&] (const Args& a) { return NativeFunctions::selectRoom (apvts, a); } },
-        { "stepRoom",       [&] (const Args& a) { return NativeFunctions::stepRoom (apvts, a); } },
-        { "toggleBypass",   [&] (const Args& a) { return NativeFunctions::toggleBypass (apvts, a); } },
-        { "loadPreset",     [&] (const Args& a) { return NativeFunctions::loadPreset (apvts, a); } },
-        { "setGarnish",     [&] (const Args& a) { return NativeFunctions::setGarnish (apvts, a); } },
-        { "setAlgorithm",   [&] (const Args& a) { return NativeFunctions::setAlgorithm (reverb, a); } },
-        { "setFlanger",     [&] (const Args& a) { return NativeFunctions::setFlanger (reverb, a); } },
-        { "setHyper",       [&] (const Args& a) { return NativeFunctions::setHyper (reverb, a); } },
-        { "tapTempo",       [&] (const Args& a) { return NativeFunctions::tapTempo (a); } },
-        { "openUrl",        [&] (const Args& a) { return NativeFunctions::openUrl (a, launcher); } },
-        // clang-format on
-        { "persistJsState", [&] (const Args& a) { return NativeFunctions::persistJsState (a, NativeFunctions::pageStateFile()); } },
-    };
+    int readies = 0;
+    NativeFunctions::Target target { apvts, reverb, launcher, [&] { ++readies; } };
 
     // The debug lines of tapTempo go to a file, not the test log.
     StandardErrorCapture quiet;
 
     for (int iteration = 0; iteration < 2000; ++iteration)
     {
-        for (const auto& [name, call] : calls)
+        for (const auto& function : NativeFunctions::table)
         {
-            const auto args = source.nextArgs();
-            SCOPED_TRACE (std::string (name) + " in iteration " + std::to_string (iteration));
+            const std::string name (function.name);
+            SCOPED_TRACE (name + " in iteration " + std::to_string (iteration));
 
-            EXPECT_TRUE (call (args).isVoid());
+            const auto answer = function.body (target, source.nextArgs());
+
+            if (name == "getAllParams")
+            {
+                ASSERT_NE (answer.getDynamicObject(), nullptr);
+                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 10);
+            }
+            else if (name == "loadJsState")
+            {
+                EXPECT_TRUE (answer.isString());
+            }
+            else
+            {
+                EXPECT_TRUE (answer.isVoid());
+            }
+
             expectEverythingInRange (processor, reverb);
 
             if (::testing::Test::HasFatalFailure())
                 return;
         }
-
-        const auto snapshot = NativeFunctions::getAllParams (apvts, source.nextArgs());
-        ASSERT_NE (snapshot.getDynamicObject(), nullptr);
-        EXPECT_EQ (snapshot.getDynamicObject()->getProperties().size(), 10);
-
-        EXPECT_TRUE (NativeFunctions::loadJsState (source.nextArgs(), NativeFunctions::pageStateFile()).isString());
     }
+
+    EXPECT_EQ (readies, 2000);
 
     // Some random addresses were secure and clean, so the filter let them through.
     EXPECT_GT (launches, 0);

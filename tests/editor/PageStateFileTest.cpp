@@ -1,6 +1,6 @@
+#include "editor/PageStateFile.h"
 #include "PageArgs.h"
 #include "ScopedUserFolder.h"
-#include "editor/NativeFunctions.h"
 
 #include <gtest/gtest.h>
 
