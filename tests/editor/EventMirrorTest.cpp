@@ -1,6 +1,6 @@
 #include "editor/EventMirror.h"
 #include "AllocationCounter.h"
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace processor_test;
 
 namespace
 {
@@ -64,12 +66,9 @@ namespace
             return peaks;
         }
 
-        void set (const char* id, float normalised) { apvts.getParameter (id)->setValueNotifyingHost (normalised); }
-
         // Host values snap to 0.01 steps; finer moves, as a ramp between
         // automation points gives them, are written to the raw value directly.
-        void setRaw (const char* id, float value) { apvts.getRawParameterValue (id)->store (value); }
-        float raw (const char* id) const { return apvts.getRawParameterValue (id)->load(); }
+        void storeRaw (const char* id, float value) { apvts.getRawParameterValue (id)->store (value); }
 
         static std::vector<std::string> namesOf (const std::vector<Event>& events)
         {
@@ -101,8 +100,8 @@ TEST_F (EventMirrorTest, FirstTickSendsTheRoomAndAllSixParameters)
         SCOPED_TRACE (kMirrored[i]);
         const auto& payload = events[i + 1].payload;
         EXPECT_EQ (shapeOf (payload), "name:string,value:double");
-        EXPECT_EQ (static_cast<double> (payload["value"]), static_cast<double> (raw (kMirrored[i])));
-        EXPECT_EQ (mirror.getLastParamValues()[i], raw (kMirrored[i]));
+        EXPECT_EQ (static_cast<double> (payload["value"]), static_cast<double> (raw (processor, kMirrored[i])));
+        EXPECT_EQ (mirror.getLastParamValues()[i], raw (processor, kMirrored[i]));
     }
 
     EXPECT_EQ (mirror.getLastRoomIndex(), 6);
@@ -128,14 +127,14 @@ TEST_F (EventMirrorTest, AQuietTickAllocatesNothing)
 
 TEST_F (EventMirrorTest, BypassIsSentWhenItFlips)
 {
-    set ("bypass", 1.0f);
+    setNormalised (processor, "bypass", 1.0f);
     auto events = tick();
     ASSERT_FALSE (events.empty());
     EXPECT_EQ (events[1].name, "setBypass");
     EXPECT_EQ (shapeOf (events[1].payload), "bypass:bool");
     EXPECT_TRUE (static_cast<bool> (events[1].payload["bypass"]));
 
-    set ("bypass", 0.0f);
+    setNormalised (processor, "bypass", 0.0f);
     events = tick();
     ASSERT_EQ (namesOf (events), std::vector<std::string> { "setBypass" });
     EXPECT_FALSE (static_cast<bool> (events[0].payload["bypass"]));
@@ -145,10 +144,10 @@ TEST_F (EventMirrorTest, AllNineEventsOfOneTickComeInOrder)
 {
     tick();
 
-    set ("room", 1.0f);
-    set ("bypass", 1.0f);
+    setNormalised (processor, "room", 1.0f);
+    setNormalised (processor, "bypass", 1.0f);
     for (const auto* id : { "drive", "shimmer", "mix", "tone", "decay", "size" })
-        set (id, 0.9f);
+        setNormalised (processor, id, 0.9f);
 
     const auto events = tick (0.7f, 0.3f);
 
@@ -166,9 +165,9 @@ TEST_F (EventMirrorTest, ChangesSeenWithoutAWebViewAreNeverSentLater)
     EXPECT_EQ (mirror.getLastRoomIndex(), 6);
     EXPECT_TRUE (tick().empty());
 
-    set ("room", 0.25f);
-    set ("bypass", 1.0f);
-    set ("mix", 0.1f);
+    setNormalised (processor, "room", 0.25f);
+    setNormalised (processor, "bypass", 1.0f);
+    setNormalised (processor, "mix", 0.1f);
     tickWithoutWebView (0.9f);
     EXPECT_EQ (mirror.getLastRoomIndex(), 3);
     EXPECT_TRUE (mirror.getLastBypass());
@@ -176,7 +175,7 @@ TEST_F (EventMirrorTest, ChangesSeenWithoutAWebViewAreNeverSentLater)
     EXPECT_FLOAT_EQ (mirror.getLastPeakLevel(), 0.9f);
     EXPECT_TRUE (tick().empty());
 
-    set ("room", 0.5f);
+    setNormalised (processor, "room", 0.5f);
     EXPECT_EQ (namesOf (tick()), std::vector<std::string> { "setRoom" });
 }
 
@@ -194,10 +193,10 @@ TEST_F (EventMirrorTest, AParameterMustMoveMoreThanAThousandthFromItsLastEvent)
     for (const auto& [delta, sent] : cases)
     {
         SCOPED_TRACE (delta);
-        setRaw ("tone", 0.5f);
+        storeRaw ("tone", 0.5f);
         tick();
 
-        setRaw ("tone", 0.5f + delta);
+        storeRaw ("tone", 0.5f + delta);
         const auto events = tick();
 
         EXPECT_EQ (events.size(), sent ? 1u : 0u);
@@ -210,7 +209,7 @@ TEST_F (EventMirrorTest, AParameterMustMoveMoreThanAThousandthFromItsLastEvent)
 
 TEST_F (EventMirrorTest, ASlowRampIsSentEveryThirdTickWithTheValueReached)
 {
-    setRaw ("decay", 0.5f);
+    storeRaw ("decay", 0.5f);
     tick();
 
     std::vector<int> ticksWithEvents;
@@ -218,7 +217,7 @@ TEST_F (EventMirrorTest, ASlowRampIsSentEveryThirdTickWithTheValueReached)
     for (int i = 1; i <= 9; ++i)
     {
         const auto value = 0.5f + 0.0004f * static_cast<float> (i);
-        setRaw ("decay", value);
+        storeRaw ("decay", value);
 
         for (const auto& event : tick())
         {
@@ -233,12 +232,12 @@ TEST_F (EventMirrorTest, ASlowRampIsSentEveryThirdTickWithTheValueReached)
 TEST_F (EventMirrorTest, TwoChangesWithinOneTickGiveOneEventWithTheLatestValue)
 {
     tick();
-    set ("shimmer", 0.3f);
-    set ("shimmer", 0.7f);
+    setNormalised (processor, "shimmer", 0.3f);
+    setNormalised (processor, "shimmer", 0.7f);
 
     const auto events = tick();
     ASSERT_EQ (namesOf (events), std::vector<std::string> { "setParam shimmer" });
-    EXPECT_EQ (static_cast<double> (events[0].payload["value"]), static_cast<double> (raw ("shimmer")));
+    EXPECT_EQ (static_cast<double> (events[0].payload["value"]), static_cast<double> (raw (processor, "shimmer")));
 }
 
 TEST_F (EventMirrorTest, PeakEventsFollowTheHoldRiseAndFallRules)

@@ -1,6 +1,6 @@
 #include "PageArgs.h"
+#include "ProcessorTestSupport.h"
 #include "editor/NativeFunctions.h"
-#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,38 +8,15 @@
 #include <string>
 #include <vector>
 
+using namespace processor_test;
+
 namespace
 {
     using Args = NativeFunctions::Args;
-    using Log = std::vector<std::string>;
+    using Log = HostLog::Entries;
 
     constexpr auto kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr auto kInf = std::numeric_limits<double>::infinity();
-
-    // What the host hears of a processor: gesture begins and ends and value
-    // changes, each tagged with the parameter's identifier, in order.
-    class HostLog : public juce::AudioProcessorListener
-    {
-    public:
-        explicit HostLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-        ~HostLog() override { processor.removeListener (this); }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ("set", index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ("begin", index); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ("end", index); }
-
-        Log entries;
-
-    private:
-        void add (const char* what, int index)
-        {
-            const auto* param = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
-            entries.push_back (std::string (what) + " " + (param != nullptr ? param->paramID.toStdString() : "?"));
-        }
-
-        juce::AudioProcessor& processor;
-    };
 
     Log gesture (const std::string& id) { return { "begin " + id, "set " + id, "end " + id }; }
 
@@ -58,11 +35,9 @@ namespace
         juce::AudioProcessorValueTreeState& apvts = processor.apvts;
         HostLog host { processor };
 
-        float raw (const char* id) const { return apvts.getRawParameterValue (id)->load(); }
-
         void setRoomQuietly (int index)
         {
-            apvts.getParameter ("room")->setValueNotifyingHost (static_cast<float> (index) / 12.0f);
+            setRaw (processor, tavro::param::room, static_cast<float> (index));
             host.entries.clear();
         }
 
@@ -122,7 +97,7 @@ TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
         Plugin plugin;
 
         EXPECT_TRUE (NativeFunctions::setParam (plugin.apvts, c.args).isVoid());
-        EXPECT_NEAR (plugin.raw (c.id), c.expected, 1.0e-6f);
+        EXPECT_NEAR (raw (plugin.processor, c.id), c.expected, 1.0e-6f);
         EXPECT_EQ (plugin.host.entries, gesture (c.id));
     }
 }
@@ -137,7 +112,7 @@ TEST (SetParam, NotifiesTheHostEvenWhenTheValueIsUnchanged)
     Log twice = once;
     twice.insert (twice.end(), once.begin(), once.end());
     EXPECT_EQ (plugin.host.entries, twice);
-    EXPECT_EQ (plugin.raw ("bypass"), 0.0f);
+    EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
 }
 
 // NaN (the page can send the text "nan") would pass every clamp and reach the
@@ -226,7 +201,7 @@ TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
         plugin.host.entries.clear();
 
         EXPECT_TRUE (c.function (plugin.apvts, c.args).isVoid());
-        EXPECT_EQ (plugin.raw (c.id), static_cast<float> (c.expected));
+        EXPECT_EQ (raw (plugin.processor, c.id), static_cast<float> (c.expected));
         EXPECT_EQ (plugin.host.entries, Log { std::string ("set ") + c.id });
     }
 }
@@ -305,7 +280,7 @@ TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
         plugin.apvts.getParameter ("garnish")->setValueNotifyingHost (0.25f);
 
         EXPECT_TRUE (call (c.function, plugin.apvts, c.args).isVoid());
-        EXPECT_EQ (plugin.raw (c.id), static_cast<float> (c.expected));
+        EXPECT_EQ (raw (plugin.processor, c.id), static_cast<float> (c.expected));
     }
 }
 
@@ -347,7 +322,7 @@ TEST (StepRoom, StepsFromTheParameterAndStopsAtBothEnds)
         plugin.setRoomQuietly (c.start);
 
         EXPECT_TRUE (NativeFunctions::stepRoom (plugin.apvts, c.args).isVoid());
-        EXPECT_EQ (plugin.raw ("room"), static_cast<float> (c.expected));
+        EXPECT_EQ (raw (plugin.processor, "room"), static_cast<float> (c.expected));
         EXPECT_EQ (plugin.host.entries, c.expected == c.start ? Log {} : Log { "set room" });
     }
 }
@@ -360,7 +335,7 @@ TEST (StepRoom, QuickCallsStepOneAfterAnother)
     NativeFunctions::stepRoom (plugin.apvts, args (1));
     NativeFunctions::stepRoom (plugin.apvts, args());
 
-    EXPECT_EQ (plugin.raw ("room"), 5.0f);
+    EXPECT_EQ (raw (plugin.processor, "room"), 5.0f);
     EXPECT_EQ (plugin.host.entries, (Log { "set room", "set room" }));
 }
 
@@ -369,10 +344,10 @@ TEST (ToggleBypass, FlipsWithoutGestureAndIgnoresArguments)
     Plugin plugin;
 
     NativeFunctions::toggleBypass (plugin.apvts, args (false));
-    EXPECT_EQ (plugin.raw ("bypass"), 1.0f);
+    EXPECT_EQ (raw (plugin.processor, "bypass"), 1.0f);
 
     EXPECT_TRUE (NativeFunctions::toggleBypass (plugin.apvts, args (true, 1, "on")).isVoid());
-    EXPECT_EQ (plugin.raw ("bypass"), 0.0f);
+    EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
 
     EXPECT_EQ (plugin.host.entries, (Log { "set bypass", "set bypass" }));
 }
@@ -383,11 +358,11 @@ TEST (LoadPreset, SelectsTheRoomFirstThenFourGesturesInTurn)
 
     EXPECT_TRUE (NativeFunctions::loadPreset (plugin.apvts, args (3, 2, -1, 0.5, 0.25, "ignored")).isVoid());
 
-    EXPECT_EQ (plugin.raw ("room"), 3.0f);
-    EXPECT_EQ (plugin.raw ("size"), 1.0f);
-    EXPECT_EQ (plugin.raw ("decay"), 0.0f);
-    EXPECT_FLOAT_EQ (plugin.raw ("tone"), 0.5f);
-    EXPECT_FLOAT_EQ (plugin.raw ("mix"), 0.25f);
+    EXPECT_EQ (raw (plugin.processor, "room"), 3.0f);
+    EXPECT_EQ (raw (plugin.processor, "size"), 1.0f);
+    EXPECT_EQ (raw (plugin.processor, "decay"), 0.0f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "tone"), 0.5f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "mix"), 0.25f);
 
     Log expected { "set room" };
     for (const auto* id : { "size", "decay", "tone", "mix" })
@@ -432,11 +407,11 @@ TEST (LoadPreset, SkipsOnlyTheValuesThatAreNaN)
 
     NativeFunctions::loadPreset (plugin.apvts, args (kNaN, 0.1, "nan", 0.3, 0.4));
 
-    EXPECT_EQ (plugin.raw ("room"), 6.0f);
-    EXPECT_FLOAT_EQ (plugin.raw ("size"), 0.1f);
-    EXPECT_FLOAT_EQ (plugin.raw ("decay"), 0.6f);
-    EXPECT_FLOAT_EQ (plugin.raw ("tone"), 0.3f);
-    EXPECT_FLOAT_EQ (plugin.raw ("mix"), 0.4f);
+    EXPECT_EQ (raw (plugin.processor, "room"), 6.0f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "size"), 0.1f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "decay"), 0.6f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "tone"), 0.3f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "mix"), 0.4f);
 
     Log expected;
     for (const auto* id : { "size", "tone", "mix" })
@@ -485,7 +460,7 @@ TEST (GetAllParams, AnswersTenKeysInOrderWithTheirTypes)
         EXPECT_EQ (properties.getName (i).toString(), key.name);
         EXPECT_TRUE (properties.getValueAt (i).isDouble());
         // The single-precision raw value, widened as it is.
-        EXPECT_EQ (static_cast<double> (properties.getValueAt (i)), static_cast<double> (plugin.raw (key.name)));
+        EXPECT_EQ (static_cast<double> (properties.getValueAt (i)), static_cast<double> (raw (plugin.processor, key.name)));
         EXPECT_NEAR (static_cast<double> (properties.getValueAt (i)), key.value, 1.0e-6);
     }
 

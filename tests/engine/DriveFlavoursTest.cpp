@@ -38,9 +38,7 @@ namespace
 
         void play (int seed = 1)
         {
-            juce::AudioBuffer<float> audio (2, 4096);
-            fillWithNoise (audio, 0.5f, seed);
-            render (engine, audio);
+            renderNoise (engine, 2, 4096, 0.5f, seed);
         }
 
         TavroReverb engine;

@@ -184,9 +184,7 @@ TEST (TavroReverbChain, ShimmerOffFadesItsLineAndHoldsItsHeads)
     const TavroReverbInspector inspect (engine);
 
     // Not a whole number of turns of the heads, which move two samples a sample.
-    juce::AudioBuffer<float> audio (2, 47000);
-    fillWithNoise (audio, 0.5f);
-    render (engine, audio);
+    auto audio = renderNoise (engine, 2, 47000, 0.5f);
     EXPECT_GT (inspect.shimmerReadPos (0), 0.0f);
 
     engine.targetShimmer = 0.0f;
@@ -347,9 +345,7 @@ TEST (TavroReverbChain, StagesThatAreOffDoNotAdvance)
     prepareSettled (engine, closet);
     const TavroReverbInspector inspect (engine);
 
-    juce::AudioBuffer<float> audio (2, 24000);
-    fillWithNoise (audio, 0.5f);
-    render (engine, audio);
+    auto audio = renderNoise (engine, 2, 24000, 0.5f);
 
     EXPECT_EQ (inspect.preDelaySamples(), 480);
     EXPECT_EQ (inspect.flangerWritePos(), 0);
@@ -396,9 +392,7 @@ TEST (TavroReverbChain, OneChannelBlocksTouchOnlyChannelZero)
 
         // A new drive, so that Salt designs a new shelf while in mono.
         engine.targetDrive = 0.9f;
-        juce::AudioBuffer<float> mono (1, 48000);
-        fillWithNoise (mono, 0.5f);
-        render (engine, mono);
+        auto mono = renderNoise (engine, 1, 48000, 0.5f);
 
         for (const auto* line : { &inspect.preDelayLine(), &inspect.roomModLine(), &inspect.shimmerLine(),
                                   &inspect.flangerLine(), &inspect.cherryLine() })

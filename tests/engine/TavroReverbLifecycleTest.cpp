@@ -178,9 +178,7 @@ protected:
         apply (engine, busy);
         engine.prepare (sampleRate, blockSize);
 
-        juce::AudioBuffer<float> audio (2, 48000);
-        fillWithNoise (audio, 0.5f);
-        render (engine, audio);
+        auto audio = renderNoise (engine, 2, 48000, 0.5f);
     }
 
     TavroReverb engine;

@@ -134,9 +134,7 @@ TEST (TavroReverbRender, SilenceInGivesSilenceOut)
     TavroReverb engine;
     prepareSettled (engine, defaults);
 
-    juce::AudioBuffer<float> audio (2, 2 * 48000);
-    fillWithNoise (audio, 1.0f);
-    render (engine, audio);
+    auto audio = renderNoise (engine, 2, 2 * 48000, 1.0f);
 
     for (int seconds = 0; seconds < 15; ++seconds)
     {
@@ -262,9 +260,7 @@ TEST (TavroReverbRender, LongestTailFallsBelowMinus100DecibelsWithinTwentySecond
     TavroReverb engine;
     prepareSettled (engine, longest);
 
-    juce::AudioBuffer<float> loud (2, 2 * 48000);
-    fillWithNoise (loud, 1.0f);
-    render (engine, loud);
+    auto loud = renderNoise (engine, 2, 2 * 48000, 1.0f);
 
     // The end of the last block that still peaks at or above -100 dBFS.
     const auto limit = juce::Decibels::decibelsToGain (-100.0f, -200.0f);

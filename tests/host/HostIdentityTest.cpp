@@ -1,5 +1,6 @@
 // What a host sees when it loads the bundle: identity, parameters, layouts,
 // programs and audio, all through JUCE's VST3 hosting.
+#include "ExpectedParameters.h"
 #include "HostedTavro.h"
 
 #include <gtest/gtest.h>
@@ -54,30 +55,26 @@ TEST_F (HostedInstance, ListsTheTwelveParametersThenTheWrappersTwo)
         float defaultValue;
         const char* text;
     };
-    const Row rows[] {
-        // clang-format off
-        { "Size", "%", 0.6f, "0.60" },         { "Decay", "%", 0.6f, "0.60" },
-        { "Tone", "%", 0.4f, "0.40" },         { "Mix", "%", 0.45f, "0.45" },
-        { "Shimmer", "%", 0.0f, "0.00" },      { "Pre-delay", "%", 0.0f, "0.00" },
-        { "Drive", "%", 0.0f, "0.00" },        { "Garnish", "", 0.0f, "Cherry" },
-        { "Mood", "%", 0.5f, "0.50" },         { "Room", "", 0.5f, "07 RED ROOM" },
-        { "Bypass", "", 0.0f, "Off" },         { "Output", " dB", 0.5f, "0.0" },
-        // Added by JUCE's VST3 wrapper: the host's own bypass and the program change.
-        { "Bypass", "", 0.0f, "Off" },         { "Program", "", 0.5f, "07 RED ROOM" },
-        // clang-format on
-    };
+    std::vector<Row> rows;
+    for (const auto& own : kExpectedParameters)
+        rows.push_back ({ own.name, own.label, own.normalisedDefault, own.defaultText });
 
-    ASSERT_EQ (plugin->getParameters().size(), (int) std::size (rows));
+    // Added by JUCE's VST3 wrapper: the host's own bypass and the program change.
+    rows.push_back ({ "Bypass", "", 0.0f, "Off" });
+    rows.push_back ({ "Program", "", 0.5f, "07 RED ROOM" });
 
-    for (int i = 0; i < (int) std::size (rows); ++i)
+    ASSERT_EQ (plugin->getParameters().size(), (int) rows.size());
+
+    for (int i = 0; i < (int) rows.size(); ++i)
     {
-        SCOPED_TRACE (rows[i].name);
+        const auto& row = rows[(size_t) i];
+        SCOPED_TRACE (row.name);
         auto& p = param (i);
-        EXPECT_EQ (p.getName (100), rows[i].name);
-        EXPECT_EQ (p.getLabel(), rows[i].label);
-        EXPECT_NEAR (p.getDefaultValue(), rows[i].defaultValue, 1.0e-6f);
-        EXPECT_NEAR (p.getValue(), rows[i].defaultValue, 1.0e-6f);
-        EXPECT_EQ (p.getCurrentValueAsText(), rows[i].text);
+        EXPECT_EQ (p.getName (100), row.name);
+        EXPECT_EQ (p.getLabel(), row.label);
+        EXPECT_NEAR (p.getDefaultValue(), row.defaultValue, 1.0e-6f);
+        EXPECT_NEAR (p.getValue(), row.defaultValue, 1.0e-6f);
+        EXPECT_EQ (p.getCurrentValueAsText(), row.text);
     }
 
     EXPECT_EQ (param (7).getNumSteps(), 5);

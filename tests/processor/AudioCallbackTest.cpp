@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,11 @@
 #include <functional>
 #include <limits>
 
+using namespace processor_test;
+using engine_test::noise;
+
 namespace
 {
-    void setRaw (TavroAudioProcessor& processor, const char* id, float value)
-    {
-        auto* param = processor.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-
     // As a host does it: the framework learns the rate and layout, then prepare runs.
     void prepare (TavroAudioProcessor& processor, double sampleRate, int blockSize,
                   const juce::AudioChannelSet& layout = juce::AudioChannelSet::stereo(), double reportedRate = -1.0)
@@ -25,31 +22,6 @@ namespace
         ASSERT_TRUE (processor.setBusesLayout (buses));
         processor.setRateAndBufferSizeDetails (reportedRate < 0.0 ? sampleRate : reportedRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
-    }
-
-    juce::AudioBuffer<float> noise (int channels, int samples, float level, juce::int64 seed = 1)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> buffer (channels, samples);
-
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (ch, i, level * (2.0f * random.nextFloat() - 1.0f));
-
-        return buffer;
-    }
-
-    // Feeds the buffer through in consecutive blocks, in place, as a host does.
-    void render (TavroAudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize)
-    {
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
-        {
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
-                                            juce::jmin (blockSize, audio.getNumSamples() - start));
-            processor.processBlock (block, midi);
-        }
     }
 
     void expectSameAudio (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)

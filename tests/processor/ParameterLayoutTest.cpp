@@ -1,34 +1,18 @@
 // The twelve host parameters: order, names, ranges, defaults, labels, and
 // how normalised values map to raw ones.
-#include "processor/PluginProcessor.h"
+#include "ExpectedParameters.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+using namespace processor_test;
+
 namespace
 {
-    struct ParamRow
-    {
-        const char* id;
-        const char* name;
-        float rawDefault;
-        const char* label;
-    };
-
-    const ParamRow kLayout[] {
-        // clang-format off
-    { "size", "Size", 0.6f, "%" },          { "decay", "Decay", 0.6f, "%" },
-    { "tone", "Tone", 0.4f, "%" },          { "mix", "Mix", 0.45f, "%" },
-    { "shimmer", "Shimmer", 0.0f, "%" },    { "predelay", "Pre-delay", 0.0f, "%" },
-    { "drive", "Drive", 0.0f, "%" },        { "garnish", "Garnish", 0.0f, "" },
-    { "mood", "Mood", 0.5f, "%" },          { "room", "Room", 6.0f, "" },
-    { "bypass", "Bypass", 0.0f, "" },       { "output", "Output", 0.0f, " dB" },
-        // clang-format on
-    };
-
     float normalisedToRaw (TavroAudioProcessor& processor, const char* id, float normalised)
     {
-        processor.apvts.getParameter (id)->setValueNotifyingHost (normalised);
-        return processor.apvts.getRawParameterValue (id)->load();
+        setNormalised (processor, id, normalised);
+        return raw (processor, id);
     }
 } // namespace
 
@@ -36,11 +20,11 @@ TEST (ParameterLayout, HostSeesTheTwelveInOrderWithTheirDefaults)
 {
     TavroAudioProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), (int) std::size (kLayout));
+    ASSERT_EQ (params.size(), (int) std::size (kExpectedParameters));
 
     for (int i = 0; i < params.size(); ++i)
     {
-        const auto& row = kLayout[i];
+        const auto& row = kExpectedParameters[i];
         SCOPED_TRACE (row.id);
         auto* p = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (p, nullptr);
@@ -48,7 +32,9 @@ TEST (ParameterLayout, HostSeesTheTwelveInOrderWithTheirDefaults)
         EXPECT_EQ (p->getVersionHint(), 1);
         EXPECT_EQ (p->getName (100), row.name);
         EXPECT_EQ (p->getLabel(), row.label);
-        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (row.id)->load(), row.rawDefault);
+        EXPECT_FLOAT_EQ (raw (processor, row.id), row.rawDefault);
+        EXPECT_FLOAT_EQ (p->getDefaultValue(), row.normalisedDefault);
+        EXPECT_EQ (p->getCurrentValueAsText(), row.defaultText);
         EXPECT_TRUE (p->isAutomatable());
         EXPECT_FALSE (p->isMetaParameter());
         EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);

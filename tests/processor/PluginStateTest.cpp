@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +7,13 @@
 #include <optional>
 #include <set>
 
+using namespace processor_test;
+
 namespace
 {
+    // The identifiers a saved state must carry, written out.
     const std::array<const char*, 12> kParamIds { "size", "decay", "tone", "mix", "shimmer", "predelay",
                                                   "drive", "garnish", "mood", "room", "bypass", "output" };
-
-    float raw (TavroAudioProcessor& processor, const char* id)
-    {
-        return processor.apvts.getRawParameterValue (id)->load();
-    }
-
-    void setRaw (TavroAudioProcessor& processor, const char* id, float value)
-    {
-        auto* param = processor.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
 
     juce::MemoryBlock writeState (TavroAudioProcessor& processor)
     {

@@ -1,39 +1,9 @@
 // The rooms as host programs: selection rules and names.
-#include "processor/PluginProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    struct Snapshot
-    {
-        std::array<float, 12> raw;
-    };
-
-    const char* const kIds[] { "size", "decay", "tone", "mix", "shimmer", "predelay",
-                               "drive", "garnish", "mood", "room", "bypass", "output" };
-
-    Snapshot snapshot (TavroAudioProcessor& p)
-    {
-        Snapshot s {};
-        for (size_t i = 0; i < 12; ++i)
-            s.raw[i] = p.apvts.getRawParameterValue (kIds[i])->load();
-        return s;
-    }
-
-    float raw (TavroAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue (id)->load(); }
-    void set (TavroAudioProcessor& p, const char* id, float normalised) { p.apvts.getParameter (id)->setValueNotifyingHost (normalised); }
-
-    // Counts the host notifications and gestures a change produces.
-    struct HostSpy : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
-        int changes = 0, gestures = 0;
-    };
-} // namespace
+using namespace processor_test;
 
 TEST (RoomPrograms, TableHoldsThirteenRoomsInOrder)
 {
@@ -56,38 +26,36 @@ TEST (RoomPrograms, SelectingTheCurrentProgramReloadsNothing)
 {
     TavroAudioProcessor p;
     ASSERT_EQ (p.getNumPrograms(), 13);
-    const auto before = snapshot (p);
+    const auto before = rawValues (p);
 
     p.setCurrentProgram (6);
 
-    EXPECT_EQ (snapshot (p).raw, before.raw); // layout defaults, not RED ROOM's presets
+    EXPECT_EQ (rawValues (p), before); // layout defaults, not RED ROOM's presets
     EXPECT_FLOAT_EQ (raw (p, "size"), 0.6f);
 }
 
 TEST (RoomPrograms, ANewProgramLoadsFourPresetsAndTheRoomWithoutGestures)
 {
     TavroAudioProcessor p;
-    set (p, "shimmer", 0.3f);
-    set (p, "output", 0.75f);
-    const auto before = snapshot (p);
+    setNormalised (p, "shimmer", 0.3f);
+    setNormalised (p, "output", 0.75f);
+    const auto before = rawValues (p);
 
-    HostSpy spy;
-    p.addListener (&spy);
+    HostLog host (p);
     p.setCurrentProgram (0);
-    p.removeListener (&spy);
 
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    const auto after = snapshot (p);
-    EXPECT_FLOAT_EQ (after.raw[0], 0.55f);
-    EXPECT_FLOAT_EQ (after.raw[1], 0.48f);
-    EXPECT_FLOAT_EQ (after.raw[2], 0.6f);
-    EXPECT_FLOAT_EQ (after.raw[3], 0.28f);
-    EXPECT_FLOAT_EQ (after.raw[9], 0.0f);
+    const auto after = rawValues (p);
+    EXPECT_FLOAT_EQ (after[0], 0.55f);
+    EXPECT_FLOAT_EQ (after[1], 0.48f);
+    EXPECT_FLOAT_EQ (after[2], 0.6f);
+    EXPECT_FLOAT_EQ (after[3], 0.28f);
+    EXPECT_FLOAT_EQ (after[9], 0.0f);
     for (size_t i : { 4u, 5u, 6u, 7u, 8u, 10u, 11u })
-        EXPECT_FLOAT_EQ (after.raw[i], before.raw[i]) << kIds[i];
+        EXPECT_FLOAT_EQ (after[i], before[i]) << tavro::param::all[i];
 
-    EXPECT_EQ (spy.gestures, 0);
-    EXPECT_EQ (spy.changes, 5);
+    // Four presets and the room, each a change without a gesture.
+    EXPECT_EQ (host.entries, (HostLog::Entries { "set size", "set decay", "set tone", "set mix", "set room" }));
 }
 
 TEST (RoomPrograms, IndexIsComparedBeforeItIsClamped)
@@ -112,7 +80,7 @@ TEST (RoomPrograms, IndexIsComparedBeforeItIsClamped)
         SCOPED_TRACE (juce::String (row.from) + " -> " + juce::String (row.request));
         TavroAudioProcessor p;
         p.setCurrentProgram (row.from);
-        set (p, "size", 0.01f);
+        setNormalised (p, "size", 0.01f);
 
         p.setCurrentProgram (row.request);
 
@@ -126,16 +94,15 @@ TEST (RoomPrograms, IndexIsComparedBeforeItIsClamped)
 TEST (RoomPrograms, RoomAlreadyShownStillLoadsPresetsButIsNotTouched)
 {
     TavroAudioProcessor p;
-    set (p, "room", 3.0f / 12.0f); // the room moved by automation; no audio block has run since
+    setNormalised (p, "room", 3.0f / 12.0f); // the room moved by automation; no audio block has run since
     ASSERT_EQ (p.getCurrentProgram(), 6);
 
-    HostSpy spy;
-    p.addListener (&spy);
+    HostLog host (p);
     p.setCurrentProgram (3);
-    p.removeListener (&spy);
 
     EXPECT_FLOAT_EQ (raw (p, "size"), 0.58f);
-    EXPECT_EQ (spy.changes, 4); // size, decay, tone, mix; the room stays as it was
+    // The four presets; the room stays as it was.
+    EXPECT_EQ (host.entries, (HostLog::Entries { "set size", "set decay", "set tone", "set mix" }));
     EXPECT_EQ (p.getCurrentProgram(), 3);
 }
 
@@ -161,7 +128,7 @@ TEST (RoomPrograms, CachedPointersFollowEveryChange)
     const auto* room = p.apvts.getRawParameterValue ("room");
     p.setCurrentProgram (11);
     EXPECT_FLOAT_EQ (room->load(), 11.0f);
-    set (p, "room", 0.0f);
+    setNormalised (p, "room", 0.0f);
     EXPECT_FLOAT_EQ (room->load(), 0.0f);
 }
 
@@ -183,8 +150,8 @@ TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
     saved.setCurrentProgram (4);
     const std::pair<const char*, float> edits[] { { "size", 0.23f }, { "decay", 0.81f }, { "tone", 0.67f }, { "mix", 0.72f } };
     for (const auto& [id, value] : edits)
-        set (saved, id, value);
-    set (saved, "room", 3.0f / 12.0f);
+        setNormalised (saved, id, value);
+    setNormalised (saved, "room", 3.0f / 12.0f);
     processOneBlock (saved);
     ASSERT_EQ (saved.getCurrentProgram(), 3);
     juce::MemoryBlock state;
@@ -214,7 +181,7 @@ TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
         if (order.after >= 0)
             reopened.setCurrentProgram (order.after);
 
-        EXPECT_EQ (snapshot (reopened).raw, snapshot (saved).raw);
+        EXPECT_EQ (rawValues (reopened), rawValues (saved));
         EXPECT_EQ (reopened.getCurrentProgram(), 3);
 
         // Once audio runs, choosing a program loads it again.

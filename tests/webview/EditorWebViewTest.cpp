@@ -3,6 +3,7 @@
 // functions and hears the host through the events.
 #include "EditorSession.h"
 #include "ProcessTree.h"
+#include "ProcessorTestSupport.h"
 #include "X11Screen.h"
 #include "editor/NativeFunctions.h"
 #include "editor/PluginEditor.h"
@@ -12,6 +13,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
+
+using processor_test::raw;
+using processor_test::setRaw;
 
 namespace
 {
@@ -150,17 +154,6 @@ protected:
         processor.processBlock (block, midi);
     }
 
-    float raw (const char* id) const
-    {
-        return processor.apvts.getRawParameterValue (id)->load();
-    }
-
-    void setHostValue (const char* id, float rawValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue));
-    }
-
     // Opens an editor and waits until the page has finished starting.
     std::unique_ptr<EditorSession> openReadyEditor (TavroAudioProcessor& p)
     {
@@ -183,10 +176,10 @@ protected:
 
 TEST_F (EditorWebView, ShowsThePageWithEveryFontAndTheHostsValues)
 {
-    setHostValue ("room", 3.0f);
-    setHostValue ("size", 0.8f);
-    setHostValue ("garnish", 2.0f);
-    setHostValue ("bypass", 1.0f);
+    setRaw (processor, "room", 3.0f);
+    setRaw (processor, "size", 0.8f);
+    setRaw (processor, "garnish", 2.0f);
+    setRaw (processor, "bypass", 1.0f);
 
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
@@ -281,17 +274,17 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
         const char* gesture;
         std::function<bool()> hostSees;
     } cases[] = {
-        { "__drive.range('input[data-param=\"size\"]', 0.25)", [&] { return close (raw ("size"), 0.25f, 0.001f); } },
-        { "__drive.range('input[data-param=\"predelay\"]', 0.7)", [&] { return close (raw ("predelay"), 0.7f, 0.001f); } },
+        { "__drive.range('input[data-param=\"size\"]', 0.25)", [&] { return close (raw (processor, "size"), 0.25f, 0.001f); } },
+        { "__drive.range('input[data-param=\"predelay\"]', 0.7)", [&] { return close (raw (processor, "predelay"), 0.7f, 0.001f); } },
         // clang-format off
-        { "__drive.range('input[data-param=\"mood\"]', 0.8)",     [&] { return close (raw ("mood"), 0.8f, 0.001f); } },
-        { "__drive.range('input[data-param=\"output\"]', -6)",    [&] { return close (raw ("output"), -6.0f, 0.01f); } },
-        { "__drive.click('button[data-room=\"4\"]')",             [&] { return close (raw ("room"), 4.0f, 0.001f); } },
-        { "__drive.click('#room-next')",                          [&] { return close (raw ("room"), 5.0f, 0.001f); } },
-        { "__drive.click('#room-prev')",                          [&] { return close (raw ("room"), 4.0f, 0.001f); } },
-        { "__drive.choose('garnish', '3')",                       [&] { return close (raw ("garnish"), 3.0f, 0.001f); } },
-        { "__drive.check('bypass', true)",                        [&] { return close (raw ("bypass"), 1.0f, 0.001f); } },
-        { "__drive.check('bypass', false)",                       [&] { return close (raw ("bypass"), 0.0f, 0.001f); } },
+        { "__drive.range('input[data-param=\"mood\"]', 0.8)",     [&] { return close (raw (processor, "mood"), 0.8f, 0.001f); } },
+        { "__drive.range('input[data-param=\"output\"]', -6)",    [&] { return close (raw (processor, "output"), -6.0f, 0.01f); } },
+        { "__drive.click('button[data-room=\"4\"]')",             [&] { return close (raw (processor, "room"), 4.0f, 0.001f); } },
+        { "__drive.click('#room-next')",                          [&] { return close (raw (processor, "room"), 5.0f, 0.001f); } },
+        { "__drive.click('#room-prev')",                          [&] { return close (raw (processor, "room"), 4.0f, 0.001f); } },
+        { "__drive.choose('garnish', '3')",                       [&] { return close (raw (processor, "garnish"), 3.0f, 0.001f); } },
+        { "__drive.check('bypass', true)",                        [&] { return close (raw (processor, "bypass"), 1.0f, 0.001f); } },
+        { "__drive.check('bypass', false)",                       [&] { return close (raw (processor, "bypass"), 0.0f, 0.001f); } },
         { "__drive.choose('algorithm', 'hall')",                  [&] { return reverb.algorithm.load() == 3; } },
         { "__drive.check('flanger', true)",                       [&] { return reverb.flangerOn.load(); } },
         { "__drive.range('input[data-hyper=\"mix\"]', 1.3)",      [&] { return close (reverb.hyperMix.load(), 1.3f, 0.001f); } },
@@ -324,18 +317,18 @@ TEST_F (EditorWebView, HostChangesReachThePageThroughEvents)
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
 
-    setHostValue ("decay", 0.9f);
+    setRaw (processor, "decay", 0.9f);
     EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "decay"), 0.9, 0.006), kChangeTimeoutMs));
 
     // A program change moves the room and the room's four values.
     processor.setCurrentProgram (8);
     EXPECT_TRUE (session->waitForScript ("document.querySelector('button[data-room=\"8\"]').classList.contains('selected')", kChangeTimeoutMs));
-    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "size"), raw ("size"), 0.006), kChangeTimeoutMs));
-    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "mix"), raw ("mix"), 0.006), kChangeTimeoutMs));
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "size"), raw (processor, "size"), 0.006), kChangeTimeoutMs));
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "mix"), raw (processor, "mix"), 0.006), kChangeTimeoutMs));
 
-    setHostValue ("bypass", 1.0f);
+    setRaw (processor, "bypass", 1.0f);
     EXPECT_TRUE (session->waitForScript ("document.getElementById('bypass').checked", kChangeTimeoutMs));
-    setHostValue ("bypass", 0.0f);
+    setRaw (processor, "bypass", 0.0f);
     EXPECT_TRUE (session->waitForScript ("! document.getElementById('bypass').checked", kChangeTimeoutMs));
 
     // A loud block lights the peak lamp.
@@ -525,8 +518,8 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
     EXPECT_TRUE (session->evaluate ("window.__calls.length === 15 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
         << session->evaluate ("JSON.stringify([...window.__completions])").toString();
 
-    EXPECT_EQ (raw ("room"), 2.0f);
-    EXPECT_EQ (raw ("garnish"), 3.0f);
+    EXPECT_EQ (raw (processor, "room"), 2.0f);
+    EXPECT_EQ (raw (processor, "garnish"), 3.0f);
     EXPECT_EQ (processor.reverb.algorithm.load(), 3);
     EXPECT_TRUE (processor.reverb.flangerOn.load());
     EXPECT_FLOAT_EQ (processor.reverb.hyperTone.load(), 1.5f);
@@ -556,16 +549,16 @@ TEST_F (EditorWebView, TheBypassSwitchSendsTheStateItShows)
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
 
-    setHostValue ("bypass", 1.0f);
+    setRaw (processor, "bypass", 1.0f);
     session->evaluate ("__drive.check('bypass', true); true");
     pumpMessagesFor (300);
-    EXPECT_EQ (raw ("bypass"), 1.0f);
+    EXPECT_EQ (raw (processor, "bypass"), 1.0f);
     EXPECT_TRUE (session->evaluate ("document.getElementById('bypass').checked"));
 
-    setHostValue ("bypass", 0.0f);
+    setRaw (processor, "bypass", 0.0f);
     session->evaluate ("__drive.check('bypass', false); true");
     pumpMessagesFor (300);
-    EXPECT_EQ (raw ("bypass"), 0.0f);
+    EXPECT_EQ (raw (processor, "bypass"), 0.0f);
     EXPECT_FALSE (session->evaluate ("document.getElementById('bypass').checked"));
 
     EXPECT_EQ (session->evaluate (callsTo ("setParam")).toString(), "[[\"bypass\",1],[\"bypass\",0]]");
@@ -573,7 +566,7 @@ TEST_F (EditorWebView, TheBypassSwitchSendsTheStateItShows)
 
     // The keyboard shortcut flips the host, and the switch follows the host.
     session->evaluate ("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'b' })); true");
-    EXPECT_TRUE (pumpUntil ([this] { return raw ("bypass") > 0.5f; }, kChangeTimeoutMs));
+    EXPECT_TRUE (pumpUntil ([this] { return raw (processor, "bypass") > 0.5f; }, kChangeTimeoutMs));
     EXPECT_TRUE (session->waitForScript ("document.getElementById('bypass').checked", kChangeTimeoutMs));
 }
 
@@ -586,9 +579,9 @@ TEST_F (EditorWebView, AHeldSliderIgnoresTheHostUntilLetGo)
 
     session->evaluate ("__drive.range('input[data-param=\"size\"]', 0.2);"
                        "document.querySelector('input[data-param=\"size\"]').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true })); true");
-    ASSERT_TRUE (pumpUntil ([this] { return std::abs (raw ("size") - 0.2f) < 0.001f; }, kChangeTimeoutMs));
+    ASSERT_TRUE (pumpUntil ([this] { return std::abs (raw (processor, "size") - 0.2f) < 0.001f; }, kChangeTimeoutMs));
 
-    setHostValue ("size", 0.9f);
+    setRaw (processor, "size", 0.9f);
     pumpMessagesFor (1500);
     EXPECT_TRUE (session->evaluate (near (sliderValue ("data-param", "size"), 0.2, 0.006)));
 
@@ -659,19 +652,19 @@ TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
     ASSERT_GE (readyMs, 0.0);
 
     // A/B: store the host's room and four values in A, move away, recall A.
-    setHostValue ("room", 2.0f);
-    setHostValue ("size", 0.3f);
-    setHostValue ("mix", 0.7f);
+    setRaw (processor, "room", 2.0f);
+    setRaw (processor, "size", 0.3f);
+    setRaw (processor, "mix", 0.7f);
     session->evaluate ("__drive.click('#ab-store-a'); true");
     ASSERT_TRUE (session->waitForScript ("! document.getElementById('ab-recall-a').disabled"));
     EXPECT_TRUE (session->evaluate ("document.getElementById('ab-recall-b').disabled"));
 
-    setHostValue ("room", 9.0f);
-    setHostValue ("size", 0.9f);
-    setHostValue ("mix", 0.1f);
+    setRaw (processor, "room", 9.0f);
+    setRaw (processor, "size", 0.9f);
+    setRaw (processor, "mix", 0.1f);
     session->evaluate ("__drive.click('#ab-recall-a'); true");
-    EXPECT_TRUE (pumpUntil ([this] { return std::abs (raw ("room") - 2.0f) < 0.001f && std::abs (raw ("size") - 0.3f) < 0.001f
-                                            && std::abs (raw ("mix") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (raw (processor, "room") - 2.0f) < 0.001f && std::abs (raw (processor, "size") - 0.3f) < 0.001f
+                                            && std::abs (raw (processor, "mix") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
     EXPECT_EQ (static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'loadPreset').length")), 1);
     EXPECT_TRUE (pumpUntil ([] { return juce::JSON::parse (NativeFunctions::pageStateFile())["ab"]["a"]["room"] == juce::var (2); },
                             kChangeTimeoutMs));
@@ -683,8 +676,8 @@ TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
     EXPECT_EQ (session->evaluate ("location.href").toString(), juce::WebBrowserComponent::getResourceProviderRoot() + "plugin.html");
 
     // No event carries garnish or mood; the page still follows them.
-    setHostValue ("garnish", 4.0f);
-    setHostValue ("mood", 0.9f);
+    setRaw (processor, "garnish", 4.0f);
+    setRaw (processor, "mood", 0.9f);
     EXPECT_TRUE (session->waitForScript ("document.getElementById('garnish').value === '4'", kChangeTimeoutMs));
     EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-param", "mood"), 0.9, 0.006), kChangeTimeoutMs));
 
