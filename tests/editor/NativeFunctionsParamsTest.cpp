@@ -50,6 +50,19 @@ namespace
             return values;
         }
     };
+
+    // A call that must leave every parameter where it was and tell the host
+    // nothing, made on a fresh plug-in.
+    void expectChangesNothing (juce::var (*function) (juce::AudioProcessorValueTreeState&, const Args&), const Args& arguments)
+    {
+        SCOPED_TRACE (juce::JSON::toString (arguments, true).toStdString());
+        Plugin plugin;
+        const auto before = plugin.allValues();
+
+        EXPECT_TRUE (function (plugin.apvts, arguments).isVoid());
+        EXPECT_EQ (plugin.allValues(), before);
+        EXPECT_TRUE (plugin.host.entries.empty());
+    }
 }
 
 TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
@@ -135,15 +148,7 @@ TEST (SetParam, ChangesNothingForMissingArgumentsUnknownNamesAndNaN)
     };
 
     for (const auto& arguments : cases)
-    {
-        SCOPED_TRACE (juce::JSON::toString (arguments, true).toStdString());
-        Plugin plugin;
-        const auto before = plugin.allValues();
-
-        EXPECT_TRUE (NativeFunctions::setParam (plugin.apvts, arguments).isVoid());
-        EXPECT_EQ (plugin.allValues(), before);
-        EXPECT_TRUE (plugin.host.entries.empty());
-    }
+        expectChangesNothing (NativeFunctions::setParam, arguments);
 }
 
 // Rooms and garnishes go through index assignment: no gesture, and no host
@@ -221,14 +226,8 @@ TEST (SelectRoomAndGarnish, ChangeNothingWithoutArgumentForNaNOrForTheSelectedIn
 
     for (const auto& [id, arguments] : cases)
     {
-        SCOPED_TRACE (std::string (id) + " " + juce::JSON::toString (arguments, true).toStdString());
-        Plugin plugin;
-        const auto before = plugin.allValues();
-        const auto function = std::string (id) == "room" ? NativeFunctions::selectRoom : NativeFunctions::setGarnish;
-
-        EXPECT_TRUE (function (plugin.apvts, arguments).isVoid());
-        EXPECT_EQ (plugin.allValues(), before);
-        EXPECT_TRUE (plugin.host.entries.empty());
+        SCOPED_TRACE (id);
+        expectChangesNothing (std::string (id) == "room" ? NativeFunctions::selectRoom : NativeFunctions::setGarnish, arguments);
     }
 }
 
@@ -389,15 +388,7 @@ TEST (LoadPreset, SetsTheValuesEvenWhenTheRoomIsAlreadySelected)
 TEST (LoadPreset, ChangesNothingWithFewerThanFiveArguments)
 {
     for (const auto& arguments : { args(), args (3), args (3, 0.1, 0.2, 0.3) })
-    {
-        SCOPED_TRACE (juce::JSON::toString (arguments, true).toStdString());
-        Plugin plugin;
-        const auto before = plugin.allValues();
-
-        EXPECT_TRUE (NativeFunctions::loadPreset (plugin.apvts, arguments).isVoid());
-        EXPECT_EQ (plugin.allValues(), before);
-        EXPECT_TRUE (plugin.host.entries.empty());
-    }
+        expectChangesNothing (NativeFunctions::loadPreset, arguments);
 }
 
 // A NaN among the values leaves that one parameter alone; the rest still load.
