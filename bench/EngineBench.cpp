@@ -7,7 +7,7 @@
 //     tavro_bench --benchmark_filter=Engine
 // and pin it to one idle core (taskset -c N) on a busy machine.
 #include "FastestRounds.h"
-#include "TavroReverb.h"
+#include "engine/TavroReverb.h"
 
 #include <benchmark/benchmark.h>
 

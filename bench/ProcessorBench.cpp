@@ -1,5 +1,5 @@
 #include "FastestRounds.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,21 +20,28 @@ endif()
 
 add_subdirectory("${TAVRO_JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 
-# Settings every JUCE-based target of the project shares.
-add_library(tavro_juce_settings INTERFACE)
-target_compile_definitions(tavro_juce_settings INTERFACE
-    JUCE_WEB_BROWSER=1
+# Settings every program that compiles JUCE shares, the plug-in and our own
+# VST3 host alike: no network, no splash, no codecs beyond WAV, and Debian's
+# system libraries where its JUCE tree leaves them out.
+add_library(tavro_juce_common INTERFACE)
+target_compile_definitions(tavro_juce_common INTERFACE
     JUCE_USE_CURL=0
-    JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0)
 if(TAVRO_JUCE_SYSTEM_LIBS)
     find_package(ZLIB REQUIRED)
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
-    target_compile_definitions(tavro_juce_settings INTERFACE
+    target_compile_definitions(tavro_juce_common INTERFACE
         JUCE_INCLUDE_ZLIB_CODE=0 JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0)
-    target_link_libraries(tavro_juce_settings INTERFACE ZLIB::ZLIB PNG::PNG JPEG::JPEG)
+    target_link_libraries(tavro_juce_common INTERFACE ZLIB::ZLIB PNG::PNG JPEG::JPEG)
 endif()
+
+# The plug-in's own settings on top: it shows a web view.
+add_library(tavro_juce_settings INTERFACE)
+target_link_libraries(tavro_juce_settings INTERFACE tavro_juce_common)
+target_compile_definitions(tavro_juce_settings INTERFACE
+    JUCE_WEB_BROWSER=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_REPORT_APP_USAGE=0)

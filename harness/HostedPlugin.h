@@ -11,5 +11,5 @@ namespace HostedPlugin
 
     // A fresh instance of the bundle's plug-in, or nothing and the reason.
     std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::String& bundle, juce::String& error,
-                                                           double sampleRate = 48000.0, int blockSize = 512);
+                                                            double sampleRate = 48000.0, int blockSize = 512);
 }

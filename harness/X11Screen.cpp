@@ -34,12 +34,31 @@ namespace
     // What JUCE asks for with "only if it exists"; a window manager would have
     // created them, and a request naming the missing atom fails the server.
     const char* const windowManagerAtoms[] = {
-        "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-        "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-        "_NET_WM_STATE_FULLSCREEN", "_NET_WM_MOVERESIZE", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
-        "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
-        "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN",
-        "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL",
+        "WM_PROTOCOLS",
+        "WM_TAKE_FOCUS",
+        "WM_DELETE_WINDOW",
+        "_NET_WM_PING",
+        "WM_CHANGE_STATE",
+        "WM_STATE",
+        "_NET_WM_WINDOW_TYPE",
+        "_NET_WM_STATE",
+        "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_STATE_FULLSCREEN",
+        "_NET_WM_MOVERESIZE",
+        "_NET_FRAME_EXTENTS",
+        "_NET_WORKAREA",
+        "_MOTIF_WM_HINTS",
+        "_WIN_HINTS",
+        "KWM_WIN_DECORATION",
+        "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+        "_NET_WM_ALLOWED_ACTIONS",
+        "_NET_WM_ACTION_MOVE",
+        "_NET_WM_ACTION_RESIZE",
+        "_NET_WM_ACTION_FULLSCREEN",
+        "_NET_WM_ACTION_MINIMIZE",
+        "_NET_WM_ACTION_CLOSE",
+        "_NET_WM_WINDOW_TYPE_COMBO",
+        "_NET_WM_WINDOW_TYPE_NORMAL",
     };
 
     juce::uint8 channel (unsigned long pixel, unsigned long mask)
@@ -118,9 +137,7 @@ juce::Image X11Screen::grab (juce::Rectangle<int> area) const
         for (int x = 0; x < area.getWidth(); ++x)
         {
             const auto pixel = XGetPixel (ximage, x, y);
-            pixels.setPixelColour (x, y, juce::Colour (channel (pixel, ximage->red_mask),
-                                                       channel (pixel, ximage->green_mask),
-                                                       channel (pixel, ximage->blue_mask)));
+            pixels.setPixelColour (x, y, juce::Colour (channel (pixel, ximage->red_mask), channel (pixel, ximage->green_mask), channel (pixel, ximage->blue_mask)));
         }
     }
 

@@ -4,7 +4,7 @@
 // up. The Tavro and JUCE's own web-view demo run side by side, so the figures
 // can be read against the floor of JUCE's Linux web view on this machine.
 #include "HostedPlugin.h"
-#include "WebKitPin.h"
+#include "editor/WebKitPin.h"
 #include "X11Screen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -22,161 +22,160 @@ namespace juce::detail
 
 namespace
 {
-constexpr int kGrabIntervalMs = 20;
-constexpr int kWatchMs = 4000;
+    constexpr int kGrabIntervalMs = 20;
+    constexpr int kWatchMs = 4000;
 
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
-struct Open
-{
-    double constructorMs = 0.0;  // createEditorIfNeeded, the plug-in's editor constructor within it
-    double revealMs = -1.0;      // first change of the picture after the editor was put on screen
-                                 // (the editor's own background or the page, whichever comes first)
-    double settledMs = -1.0;     // last change of the picture, from the start of the open
-    double stallMs = 0.0;        // longest single round of the host's loop after the constructor
-};
-
-// Runs the host's loop for a while; returns the longest round.
-double runLoopFor (double milliseconds, const std::function<void()>& betweenRounds = {})
-{
-    const auto end = now() + milliseconds;
-    double longest = 0.0;
-
-    while (now() < end)
+    double now()
     {
-        const auto start = now();
-        const auto dispatched = juce::detail::dispatchNextMessageOnSystemQueue (true);
-        longest = std::max (longest, now() - start);
-
-        if (betweenRounds)
-            betweenRounds();
-
-        if (! dispatched)
-            juce::Thread::sleep (1);
+        return juce::Time::getMillisecondCounterHiRes();
     }
 
-    return longest;
-}
-
-Open openOnce (juce::AudioPluginInstance& plugin, const X11Screen& screen)
-{
-    Open open;
-    const auto started = now();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-    open.constructorMs = now() - started;
-
-    if (editor == nullptr)
-        return open;
-
-    // Attaching the view runs the plug-in's own code in the host's call, so
-    // it counts as a round of the loop the host could not run.
-    const auto attachStart = now();
-    editor->setTopLeftPosition (0, 0);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    open.stallMs = now() - attachStart;
-
-    const auto area = editor->getScreenBounds();
-    juce::MemoryBlock first = screen.grabRaw (area), last = first;
-    auto nextGrab = now() + kGrabIntervalMs;
-
-    const auto longestRound = runLoopFor (kWatchMs, [&]
+    struct Open
     {
-        if (now() < nextGrab)
-            return;
+        double constructorMs = 0.0; // createEditorIfNeeded, the plug-in's editor constructor within it
+        double revealMs = -1.0;     // first change of the picture after the editor was put on screen
+                                    // (the editor's own background or the page, whichever comes first)
+        double settledMs = -1.0;    // last change of the picture, from the start of the open
+        double stallMs = 0.0;       // longest single round of the host's loop after the constructor
+    };
 
-        nextGrab += kGrabIntervalMs;
-        auto picture = screen.grabRaw (area);
+    // Runs the host's loop for a while; returns the longest round.
+    double runLoopFor (double milliseconds, const std::function<void()>& betweenRounds = {})
+    {
+        const auto end = now() + milliseconds;
+        double longest = 0.0;
 
-        if (picture != last)
+        while (now() < end)
         {
-            open.settledMs = now() - started;
+            const auto start = now();
+            const auto dispatched = juce::detail::dispatchNextMessageOnSystemQueue (true);
+            longest = std::max (longest, now() - start);
 
-            if (open.revealMs < 0.0 && picture != first)
-                open.revealMs = open.settledMs;
+            if (betweenRounds)
+                betweenRounds();
 
-            last = std::move (picture);
+            if (! dispatched)
+                juce::Thread::sleep (1);
         }
-    });
 
-    open.stallMs = std::max (open.stallMs, longestRound);
+        return longest;
+    }
 
-    plugin.editorBeingDeleted (editor.get());
-    editor.reset();
-    runLoopFor (400);
-    return open;
-}
-
-double median (std::vector<double> values)
-{
-    if (values.empty())
-        return -1.0;
-
-    std::sort (values.begin(), values.end());
-    const auto middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
-
-juce::String ms (double milliseconds)
-{
-    return juce::String (juce::roundToInt (milliseconds));
-}
-
-struct Figures
-{
-    juce::String name;
-    std::vector<Open> opens;
-};
-
-Figures measure (const juce::String& name, const juce::String& bundle, int rounds, const X11Screen& screen)
-{
-    Figures figures { name, {} };
-    juce::String error;
-    auto plugin = HostedPlugin::instantiate (bundle, error);
-
-    if (plugin == nullptr)
+    Open openOnce (juce::AudioPluginInstance& plugin, const X11Screen& screen)
     {
-        std::cerr << name << ": " << error << "\n";
+        Open open;
+        const auto started = now();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        open.constructorMs = now() - started;
+
+        if (editor == nullptr)
+            return open;
+
+        // Attaching the view runs the plug-in's own code in the host's call, so
+        // it counts as a round of the loop the host could not run.
+        const auto attachStart = now();
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        open.stallMs = now() - attachStart;
+
+        const auto area = editor->getScreenBounds();
+        juce::MemoryBlock first = screen.grabRaw (area), last = first;
+        auto nextGrab = now() + kGrabIntervalMs;
+
+        const auto longestRound = runLoopFor (kWatchMs, [&] {
+            if (now() < nextGrab)
+                return;
+
+            nextGrab += kGrabIntervalMs;
+            auto picture = screen.grabRaw (area);
+
+            if (picture != last)
+            {
+                open.settledMs = now() - started;
+
+                if (open.revealMs < 0.0 && picture != first)
+                    open.revealMs = open.settledMs;
+
+                last = std::move (picture);
+            }
+        });
+
+        open.stallMs = std::max (open.stallMs, longestRound);
+
+        plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+        runLoopFor (400);
+        return open;
+    }
+
+    double median (std::vector<double> values)
+    {
+        if (values.empty())
+            return -1.0;
+
+        std::sort (values.begin(), values.end());
+        const auto middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+    }
+
+    juce::String ms (double milliseconds)
+    {
+        return juce::String (juce::roundToInt (milliseconds));
+    }
+
+    struct Figures
+    {
+        juce::String name;
+        std::vector<Open> opens;
+    };
+
+    Figures measure (const juce::String& name, const juce::String& bundle, int rounds, const X11Screen& screen)
+    {
+        Figures figures { name, {} };
+        juce::String error;
+        auto plugin = HostedPlugin::instantiate (bundle, error);
+
+        if (plugin == nullptr)
+        {
+            std::cerr << name << ": " << error << "\n";
+            return figures;
+        }
+
+        plugin->prepareToPlay (48000.0, 512);
+        runLoopFor (300);
+
+        for (int round = 0; round < rounds; ++round)
+            figures.opens.push_back (openOnce (*plugin, screen));
+
+        plugin->releaseResources();
+        plugin.reset();
+        runLoopFor (300);
         return figures;
     }
 
-    plugin->prepareToPlay (48000.0, 512);
-    runLoopFor (300);
-
-    for (int round = 0; round < rounds; ++round)
-        figures.opens.push_back (openOnce (*plugin, screen));
-
-    plugin->releaseResources();
-    plugin.reset();
-    runLoopFor (300);
-    return figures;
-}
-
-void print (const Figures& f)
-{
-    std::vector<double> constructor, reveal, settled, stall;
-
-    for (const auto& o : f.opens)
+    void print (const Figures& f)
     {
-        constructor.push_back (o.constructorMs);
-        reveal.push_back (o.revealMs);
-        settled.push_back (o.settledMs);
-        stall.push_back (o.stallMs);
+        std::vector<double> constructor, reveal, settled, stall;
+
+        for (const auto& o : f.opens)
+        {
+            constructor.push_back (o.constructorMs);
+            reveal.push_back (o.revealMs);
+            settled.push_back (o.settledMs);
+            stall.push_back (o.stallMs);
+        }
+
+        std::cout << juce::String (f.name).paddedRight (' ', 22)
+                  << ms (median (constructor)).paddedLeft (' ', 12)
+                  << ms (median (reveal)).paddedLeft (' ', 10)
+                  << ms (median (settled)).paddedLeft (' ', 10)
+                  << ms (median (stall)).paddedLeft (' ', 10) << "\n";
+
+        for (const auto& o : f.opens)
+            std::cout << "    open: constructor " << ms (o.constructorMs) << ", first change " << ms (o.revealMs)
+                      << ", settled " << ms (o.settledMs) << ", longest stall " << ms (o.stallMs) << " ms\n";
     }
-
-    std::cout << juce::String (f.name).paddedRight (' ', 22)
-              << ms (median (constructor)).paddedLeft (' ', 12)
-              << ms (median (reveal)).paddedLeft (' ', 10)
-              << ms (median (settled)).paddedLeft (' ', 10)
-              << ms (median (stall)).paddedLeft (' ', 10) << "\n";
-
-    for (const auto& o : f.opens)
-        std::cout << "    open: constructor " << ms (o.constructorMs) << ", first change " << ms (o.revealMs)
-                  << ", settled " << ms (o.settledMs) << ", longest stall " << ms (o.stallMs) << " ms\n";
-}
 } // namespace
 
 int main (int argc, char** argv)

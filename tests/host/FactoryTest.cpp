@@ -14,71 +14,71 @@
 
 namespace
 {
-using namespace Steinberg;
+    using namespace Steinberg;
 
-// The module's shared object inside the bundle, for this machine's architecture.
-juce::File moduleFile()
-{
-    const juce::File bundle (HostedTavro::bundlePath());
-    return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-}
-
-std::array<uint8, 16> cid (std::array<uint8, 8> head)
-{
-    std::array<uint8, 16> id {};
-    std::memcpy (id.data(), head.data(), 8);
-    std::memcpy (id.data() + 8, "ZmblTvRo", 8);
-    return id;
-}
-
-std::array<uint8, 16> bytesOf (const TUID id)
-{
-    std::array<uint8, 16> bytes {};
-    std::memcpy (bytes.data(), id, 16);
-    return bytes;
-}
-
-class Factory : public ::testing::Test
-{
-protected:
-    void SetUp() override
+    // The module's shared object inside the bundle, for this machine's architecture.
+    juce::File moduleFile()
     {
-        ASSERT_TRUE (moduleFile().existsAsFile()) << moduleFile().getFullPathName();
-        handle = dlopen (moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (handle, nullptr) << dlerror();
-
-        using Entry = bool (*) (void*);
-        using GetFactory = IPluginFactory* (*)();
-        auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
-        ASSERT_NE (entry, nullptr);
-        ASSERT_NE (getFactory, nullptr);
-        ASSERT_NE (dlsym (handle, "ModuleExit"), nullptr);
-        ASSERT_TRUE (entry (handle));
-        entered = true;
-
-        factory = getFactory();
-        ASSERT_NE (factory, nullptr);
-        ASSERT_EQ (factory->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&factory3)), kResultOk);
+        const juce::File bundle (HostedTavro::bundlePath());
+        return bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     }
 
-    void TearDown() override
+    std::array<uint8, 16> cid (std::array<uint8, 8> head)
     {
-        if (factory3 != nullptr)
-            factory3->release();
-        if (factory != nullptr)
-            factory->release();
-        if (entered)
-            reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit")) ();
-        if (handle != nullptr)
-            dlclose (handle);
+        std::array<uint8, 16> id {};
+        std::memcpy (id.data(), head.data(), 8);
+        std::memcpy (id.data() + 8, "ZmblTvRo", 8);
+        return id;
     }
 
-    void* handle = nullptr;
-    bool entered = false;
-    IPluginFactory* factory = nullptr;
-    IPluginFactory3* factory3 = nullptr;
-};
+    std::array<uint8, 16> bytesOf (const TUID id)
+    {
+        std::array<uint8, 16> bytes {};
+        std::memcpy (bytes.data(), id, 16);
+        return bytes;
+    }
+
+    class Factory : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (moduleFile().existsAsFile()) << moduleFile().getFullPathName();
+            handle = dlopen (moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+            ASSERT_NE (handle, nullptr) << dlerror();
+
+            using Entry = bool (*) (void*);
+            using GetFactory = IPluginFactory* (*) ();
+            auto entry = reinterpret_cast<Entry> (dlsym (handle, "ModuleEntry"));
+            auto getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory"));
+            ASSERT_NE (entry, nullptr);
+            ASSERT_NE (getFactory, nullptr);
+            ASSERT_NE (dlsym (handle, "ModuleExit"), nullptr);
+            ASSERT_TRUE (entry (handle));
+            entered = true;
+
+            factory = getFactory();
+            ASSERT_NE (factory, nullptr);
+            ASSERT_EQ (factory->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&factory3)), kResultOk);
+        }
+
+        void TearDown() override
+        {
+            if (factory3 != nullptr)
+                factory3->release();
+            if (factory != nullptr)
+                factory->release();
+            if (entered)
+                reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"))();
+            if (handle != nullptr)
+                dlclose (handle);
+        }
+
+        void* handle = nullptr;
+        bool entered = false;
+        IPluginFactory* factory = nullptr;
+        IPluginFactory3* factory3 = nullptr;
+    };
 } // namespace
 
 TEST_F (Factory, ReportsTheVendor)
@@ -93,7 +93,12 @@ TEST_F (Factory, ReportsTheVendor)
 
 TEST_F (Factory, OffersComponentAndControllerFirstThenTheCompatibilityClass)
 {
-    struct Row { const char* category; std::array<uint8, 16> id; const char* subCategories; };
+    struct Row
+    {
+        const char* category;
+        std::array<uint8, 16> id;
+        const char* subCategories;
+    };
     const Row rows[] {
         { "Audio Module Class", cid ({ 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB }), "Fx|Reverb" },
         { "Component Controller Class", cid ({ 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD }), "Fx|Reverb" },

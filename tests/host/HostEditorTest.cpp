@@ -9,24 +9,24 @@
 
 namespace
 {
-int countHelperFiles()
-{
-    // JUCE unpacks its web view helper into the temporary folder it reads
-    // from TMPDIR, so look where it does.
-    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("temp_*_juce_linux_subprocess")
-                             .getFullPathName();
-    glob_t found {};
-    const auto result = glob (pattern.toRawUTF8(), 0, nullptr, &found);
-    const auto count = result == 0 ? (int) found.gl_pathc : 0;
-    globfree (&found);
-    return count;
-}
+    int countHelperFiles()
+    {
+        // JUCE unpacks its web view helper into the temporary folder it reads
+        // from TMPDIR, so look where it does.
+        const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getChildFile ("temp_*_juce_linux_subprocess")
+                                 .getFullPathName();
+        glob_t found {};
+        const auto result = glob (pattern.toRawUTF8(), 0, nullptr, &found);
+        const auto count = result == 0 ? (int) found.gl_pathc : 0;
+        globfree (&found);
+        return count;
+    }
 
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
 } // namespace
 
 TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
@@ -54,8 +54,7 @@ TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
 
             // The page itself is on screen, not a blank view or the bare
             // background: its title glows neon pink, which neither has.
-            const auto pinkPixels = [&]
-            {
+            const auto pinkPixels = [&] {
                 const auto shot = screen.grab (editor->getScreenBounds());
                 int pink = 0;
 

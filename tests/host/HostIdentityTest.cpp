@@ -1,24 +1,25 @@
 // What a host sees when it loads the bundle: identity, parameters, layouts,
 // programs and audio, all through JUCE's VST3 hosting.
+#include "ExpectedParameters.h"
 #include "HostedTavro.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class HostedInstance : public ::testing::Test
-{
-protected:
-    void SetUp() override
+    class HostedInstance : public ::testing::Test
     {
-        plugin = HostedTavro::instantiate();
-        ASSERT_NE (plugin, nullptr);
-    }
+    protected:
+        void SetUp() override
+        {
+            plugin = HostedTavro::instantiate();
+            ASSERT_NE (plugin, nullptr);
+        }
 
-    juce::AudioProcessorParameter& param (int index) { return *plugin->getParameters()[index]; }
+        juce::AudioProcessorParameter& param (int index) { return *plugin->getParameters()[index]; }
 
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-};
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
 } // namespace
 
 TEST (HostScan, DescribesThePlugin)
@@ -47,29 +48,33 @@ TEST_F (HostedInstance, AnswersItsFixedQuestions)
 
 TEST_F (HostedInstance, ListsTheTwelveParametersThenTheWrappersTwo)
 {
-    struct Row { const char* name; const char* label; float defaultValue; const char* text; };
-    const Row rows[] {
-        { "Size", "%", 0.6f, "0.60" },         { "Decay", "%", 0.6f, "0.60" },
-        { "Tone", "%", 0.4f, "0.40" },         { "Mix", "%", 0.45f, "0.45" },
-        { "Shimmer", "%", 0.0f, "0.00" },      { "Pre-delay", "%", 0.0f, "0.00" },
-        { "Drive", "%", 0.0f, "0.00" },        { "Garnish", "", 0.0f, "Cherry" },
-        { "Mood", "%", 0.5f, "0.50" },         { "Room", "", 0.5f, "07 RED ROOM" },
-        { "Bypass", "", 0.0f, "Off" },         { "Output", " dB", 0.5f, "0.0" },
-        // Added by JUCE's VST3 wrapper: the host's own bypass and the program change.
-        { "Bypass", "", 0.0f, "Off" },         { "Program", "", 0.5f, "07 RED ROOM" },
-    };
-
-    ASSERT_EQ (plugin->getParameters().size(), (int) std::size (rows));
-
-    for (int i = 0; i < (int) std::size (rows); ++i)
+    struct Row
     {
-        SCOPED_TRACE (rows[i].name);
+        const char* name;
+        const char* label;
+        float defaultValue;
+        const char* text;
+    };
+    std::vector<Row> rows;
+    for (const auto& own : kExpectedParameters)
+        rows.push_back ({ own.name, own.label, own.normalisedDefault, own.defaultText });
+
+    // Added by JUCE's VST3 wrapper: the host's own bypass and the program change.
+    rows.push_back ({ "Bypass", "", 0.0f, "Off" });
+    rows.push_back ({ "Program", "", 0.5f, "07 RED ROOM" });
+
+    ASSERT_EQ (plugin->getParameters().size(), (int) rows.size());
+
+    for (int i = 0; i < (int) rows.size(); ++i)
+    {
+        const auto& row = rows[(size_t) i];
+        SCOPED_TRACE (row.name);
         auto& p = param (i);
-        EXPECT_EQ (p.getName (100), rows[i].name);
-        EXPECT_EQ (p.getLabel(), rows[i].label);
-        EXPECT_NEAR (p.getDefaultValue(), rows[i].defaultValue, 1.0e-6f);
-        EXPECT_NEAR (p.getValue(), rows[i].defaultValue, 1.0e-6f);
-        EXPECT_EQ (p.getCurrentValueAsText(), rows[i].text);
+        EXPECT_EQ (p.getName (100), row.name);
+        EXPECT_EQ (p.getLabel(), row.label);
+        EXPECT_NEAR (p.getDefaultValue(), row.defaultValue, 1.0e-6f);
+        EXPECT_NEAR (p.getValue(), row.defaultValue, 1.0e-6f);
+        EXPECT_EQ (p.getCurrentValueAsText(), row.text);
     }
 
     EXPECT_EQ (param (7).getNumSteps(), 5);
@@ -80,7 +85,11 @@ TEST_F (HostedInstance, ListsTheTwelveParametersThenTheWrappersTwo)
 TEST_F (HostedInstance, AcceptsOnlyMatchingMonoOrStereo)
 {
     using Set = juce::AudioChannelSet;
-    struct Row { Set in, out; bool accepted; };
+    struct Row
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Row rows[] {
         { Set::mono(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), true },
@@ -118,13 +127,13 @@ TEST_F (HostedInstance, ProgramChangeLoadsTheRoomsPresetValues)
     plugin->setCurrentProgram (0);
 
     EXPECT_EQ (plugin->getCurrentProgram(), 0);
-    EXPECT_NEAR (param (0).getValue(), 0.55f, 1.0e-6f);  // size
-    EXPECT_NEAR (param (1).getValue(), 0.48f, 1.0e-6f);  // decay
-    EXPECT_NEAR (param (2).getValue(), 0.6f, 1.0e-6f);   // tone
-    EXPECT_NEAR (param (3).getValue(), 0.28f, 1.0e-6f);  // mix
-    EXPECT_NEAR (param (9).getValue(), 0.0f, 1.0e-6f);   // room: 01 LOBBY
-    EXPECT_NEAR (param (4).getValue(), 0.0f, 1.0e-6f);   // shimmer untouched
-    EXPECT_NEAR (param (11).getValue(), 0.5f, 1.0e-6f);  // output untouched
+    EXPECT_NEAR (param (0).getValue(), 0.55f, 1.0e-6f); // size
+    EXPECT_NEAR (param (1).getValue(), 0.48f, 1.0e-6f); // decay
+    EXPECT_NEAR (param (2).getValue(), 0.6f, 1.0e-6f);  // tone
+    EXPECT_NEAR (param (3).getValue(), 0.28f, 1.0e-6f); // mix
+    EXPECT_NEAR (param (9).getValue(), 0.0f, 1.0e-6f);  // room: 01 LOBBY
+    EXPECT_NEAR (param (4).getValue(), 0.0f, 1.0e-6f);  // shimmer untouched
+    EXPECT_NEAR (param (11).getValue(), 0.5f, 1.0e-6f); // output untouched
 
     plugin->setCurrentProgram (12);
     EXPECT_NEAR (param (0).getValue(), 0.96f, 1.0e-6f);

@@ -7,75 +7,95 @@
 
 namespace
 {
-enum Index { size, decay, tone, mix, room = 9, ownBypass = 10, hostBypass = 12, numOwn = 12 };
-
-void setParam (juce::AudioPluginInstance& plugin, int index, float normalised)
-{
-    auto* p = plugin.getParameters()[index];
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (normalised);
-    p->endChangeGesture();
-}
-
-float valueOf (juce::AudioPluginInstance& plugin, int index) { return plugin.getParameters()[index]->getValue(); }
-
-// Normalised values cross the wrapper in double precision and come back as float.
-void expectSameValues (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
-{
-    for (int i = 0; i < numOwn; ++i)
-        EXPECT_NEAR (valueOf (actual, i), valueOf (expected, i), 1.0e-6f) << actual.getParameters()[i]->getName (20);
-}
-
-// Lets the plug-in's timers run, as a host's message loop does.
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-void processBlocks (juce::AudioPluginInstance& plugin, int count)
-{
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (3);
-
-    for (int block = 0; block < count; ++block)
+    enum Index
     {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, 0.4f * (2.0f * random.nextFloat() - 1.0f));
+        size,
+        decay,
+        tone,
+        mix,
+        room = 9,
+        ownBypass = 10,
+        hostBypass = 12,
+        numOwn = 12
+    };
 
-        plugin.processBlock (buffer, midi);
+    void setParam (juce::AudioPluginInstance& plugin, int index, float normalised)
+    {
+        auto* p = plugin.getParameters()[index];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (normalised);
+        p->endChangeGesture();
     }
 
-}
+    float valueOf (juce::AudioPluginInstance& plugin, int index) { return plugin.getParameters()[index]->getValue(); }
 
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock block;
-    plugin.getStateInformation (block);
-    return block;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> preparedInstance()
-{
-    auto plugin = HostedTavro::instantiate();
-    if (plugin != nullptr)
+    // Normalised values cross the wrapper in double precision and come back as float.
+    void expectSameValues (juce::AudioPluginInstance& actual, juce::AudioPluginInstance& expected)
     {
-        plugin->prepareToPlay (48000.0, 512);
-        processBlocks (*plugin, 1);  // a host's audio runs from activation on
+        for (int i = 0; i < numOwn; ++i)
+            EXPECT_NEAR (valueOf (actual, i), valueOf (expected, i), 1.0e-6f) << actual.getParameters()[i]->getName (20);
     }
-    return plugin;
-}
+
+    // Lets the plug-in's timers run, as a host's message loop does.
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    void processBlocks (juce::AudioPluginInstance& plugin, int count)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+
+        for (int block = 0; block < count; ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, 0.4f * (2.0f * random.nextFloat() - 1.0f));
+
+            plugin.processBlock (buffer, midi);
+        }
+    }
+
+    juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock block;
+        plugin.getStateInformation (block);
+        return block;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> preparedInstance()
+    {
+        auto plugin = HostedTavro::instantiate();
+        if (plugin != nullptr)
+        {
+            plugin->prepareToPlay (48000.0, 512);
+            processBlocks (*plugin, 1); // a host's audio runs from activation on
+        }
+        return plugin;
+    }
 } // namespace
 
 TEST (HostPrograms, EveryRoomLoadsItsFourPresetValues)
 {
-    struct Row { float size, decay, tone, mix; };
+    struct Row
+    {
+        float size, decay, tone, mix;
+    };
     const Row table[] {
-        { 0.55f, 0.48f, 0.6f, 0.28f }, { 0.36f, 0.32f, 0.22f, 0.24f }, { 0.22f, 0.18f, 0.78f, 0.18f },
-        { 0.58f, 0.56f, 0.25f, 0.44f }, { 0.3f, 0.25f, 0.48f, 0.22f },  { 0.58f, 0.62f, 0.6f, 0.38f },
-        { 0.62f, 0.66f, 0.38f, 0.46f }, { 0.74f, 0.76f, 0.88f, 0.32f }, { 0.6f, 0.86f, 0.26f, 0.4f },
-        { 0.95f, 0.94f, 0.72f, 0.48f }, { 0.08f, 0.1f, 0.18f, 0.14f },  { 0.82f, 0.72f, 0.75f, 0.32f },
+        { 0.55f, 0.48f, 0.6f, 0.28f },
+        { 0.36f, 0.32f, 0.22f, 0.24f },
+        { 0.22f, 0.18f, 0.78f, 0.18f },
+        { 0.58f, 0.56f, 0.25f, 0.44f },
+        { 0.3f, 0.25f, 0.48f, 0.22f },
+        { 0.58f, 0.62f, 0.6f, 0.38f },
+        { 0.62f, 0.66f, 0.38f, 0.46f },
+        { 0.74f, 0.76f, 0.88f, 0.32f },
+        { 0.6f, 0.86f, 0.26f, 0.4f },
+        { 0.95f, 0.94f, 0.72f, 0.48f },
+        { 0.08f, 0.1f, 0.18f, 0.14f },
+        { 0.82f, 0.72f, 0.75f, 0.32f },
         { 0.96f, 0.97f, 0.12f, 0.42f },
     };
 
@@ -130,7 +150,7 @@ TEST (HostPrograms, AReopenedProjectKeepsItsValuesWhateverOrderTheHostReselectsI
 {
     auto original = preparedInstance();
     ASSERT_NE (original, nullptr);
-    original->setCurrentProgram (4);  // 05 DINER, then the user's own values and 04 ALLEY
+    original->setCurrentProgram (4); // 05 DINER, then the user's own values and 04 ALLEY
     const std::pair<int, float> edits[] { { size, 0.23f }, { decay, 0.81f }, { tone, 0.67f }, { mix, 0.72f }, { room, 0.25f } };
     for (const auto& [index, value] : edits)
         setParam (*original, index, value);
@@ -138,7 +158,12 @@ TEST (HostPrograms, AReopenedProjectKeepsItsValuesWhateverOrderTheHostReselectsI
     pump (300);
     const auto saved = stateOf (*original);
 
-    struct Order { const char* name; int before; int after; };
+    struct Order
+    {
+        const char* name;
+        int before;
+        int after;
+    };
     const Order orders[] {
         { "Ardour: remembered program, state, remembered program", 4, 4 },
         { "state, remembered program", -1, 4 },
@@ -202,7 +227,7 @@ TEST (HostBypass, TheHostsBypassAndTheOwnOneStayApart)
 {
     auto plugin = preparedInstance();
     ASSERT_NE (plugin, nullptr);
-    processBlocks (*plugin, 4);  // a running reverb tail
+    processBlocks (*plugin, 4); // a running reverb tail
 
     setParam (*plugin, hostBypass, 1.0f);
     juce::AudioBuffer<float> buffer (2, 512);

@@ -6,36 +6,35 @@
 
 namespace
 {
-std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
-{
-    std::vector<float> values;
-    for (auto* p : plugin.getParameters())
-        values.push_back (p->getValue());
-    values.resize (12);  // the plug-in's own twelve; the wrapper's two follow
-    return values;
-}
+    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+        values.resize (12); // the plug-in's own twelve; the wrapper's two follow
+        return values;
+    }
 
-void setParam (juce::AudioPluginInstance& plugin, int index, float normalised)
-{
-    auto* p = plugin.getParameters()[index];
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (normalised);
-    p->endChangeGesture();
-}
+    void setParam (juce::AudioPluginInstance& plugin, int index, float normalised)
+    {
+        auto* p = plugin.getParameters()[index];
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (normalised);
+        p->endChangeGesture();
+    }
 
-juce::MemoryBlock savedProject()
-{
-    auto plugin = HostedTavro::instantiate();
-    plugin->setCurrentProgram (3);
-    const std::pair<int, float> edits[] { { 0, 0.31f }, { 4, 0.7f }, { 5, 0.25f }, { 6, 0.9f }, { 7, 0.5f },
-                                         { 8, 0.12f }, { 10, 1.0f }, { 11, 0.25f } };
-    for (const auto& [index, value] : edits)
-        setParam (*plugin, index, value);
+    juce::MemoryBlock savedProject()
+    {
+        auto plugin = HostedTavro::instantiate();
+        plugin->setCurrentProgram (3);
+        const std::pair<int, float> edits[] { { 0, 0.31f }, { 4, 0.7f }, { 5, 0.25f }, { 6, 0.9f }, { 7, 0.5f }, { 8, 0.12f }, { 10, 1.0f }, { 11, 0.25f } };
+        for (const auto& [index, value] : edits)
+            setParam (*plugin, index, value);
 
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
-    return state;
-}
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    }
 } // namespace
 
 TEST (HostState, RestoresEveryParameterAndTheProgramIntoANewInstance)
@@ -76,5 +75,5 @@ TEST (HostState, ProgramSelectedRightAfterRestoreKeepsTheRestoredValues)
 
     EXPECT_EQ (restored->getCurrentProgram(), 3);
     EXPECT_EQ (valuesOf (*restored), afterRestore);
-    EXPECT_NEAR (restored->getParameters()[0]->getValue(), 0.31f, 1.0e-5f);  // not ALLEY's preset size
+    EXPECT_NEAR (restored->getParameters()[0]->getValue(), 0.31f, 1.0e-5f); // not ALLEY's preset size
 }

@@ -9,30 +9,34 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int windowSamples = 4800;  // 100 ms
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int windowSamples = 4800; // 100 ms
 
-// Level in dB of each 100 ms window (the mean square of both channels).
-std::vector<double> windowLevels (const juce::AudioBuffer<float>& audio)
-{
-    std::vector<double> levels;
-    for (int start = 0; start + windowSamples <= audio.getNumSamples(); start += windowSamples)
+    // Level in dB of each 100 ms window (the mean square of both channels).
+    std::vector<double> windowLevels (const juce::AudioBuffer<float>& audio)
     {
-        double sum = 0.0;
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-            for (int i = start; i < start + windowSamples; ++i)
-                sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
+        std::vector<double> levels;
+        for (int start = 0; start + windowSamples <= audio.getNumSamples(); start += windowSamples)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+                for (int i = start; i < start + windowSamples; ++i)
+                    sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
 
-        levels.push_back (10.0 * std::log10 (sum / (windowSamples * audio.getNumChannels()) + 1.0e-30));
+            levels.push_back (10.0 * std::log10 (sum / (windowSamples * audio.getNumChannels()) + 1.0e-30));
+        }
+        return levels;
     }
-    return levels;
-}
 } // namespace
 
 TEST (HostTail, EndsEightyDecibelsBelowThePeakOfTheLongestRing)
 {
-    struct Case { const char* name; float mix, shimmer; };
+    struct Case
+    {
+        const char* name;
+        float mix, shimmer;
+    };
     const Case cases[] { { "THE VOID, size and decay 1", 0.42f, 0.0f },
                          { "fully wet", 1.0f, 0.0f },
                          { "fully wet with shimmer", 1.0f, 1.0f } };

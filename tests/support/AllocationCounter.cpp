@@ -52,7 +52,7 @@ void AllocationCounter::noteAllocation() noexcept
 }
 
 // Sanitizers bring their own allocator; under them nothing is counted.
-#if ! defined (__SANITIZE_THREAD__) && ! defined (__SANITIZE_ADDRESS__)
+#if ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
 // The C allocator is replaced rather than operator new, because JUCE's
 // HeapBlock (under AudioBuffer, Array and MemoryBlock) calls malloc directly,
 // and libstdc++'s operator new ends up here too. free stays glibc's own.

@@ -14,7 +14,11 @@
 class AllocationCounter
 {
 public:
-    enum class Threads { calling, all };
+    enum class Threads
+    {
+        calling,
+        all
+    };
 
     class Scope
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TavroReverb.h"
+#include "engine/TavroReverb.h"
 
 #include <array>
 #include <cmath>
@@ -64,15 +64,23 @@ namespace engine_test
         engine.reset();
     }
 
-    // Processes `audio` in place, block by block.
-    inline void render (TavroReverb& engine, juce::AudioBuffer<float>& audio, int blockLength = blockSize)
+    // Hands `audio` to `process` in consecutive blocks of at most
+    // `blockLength` samples that refer to its memory, as a host does.
+    template <typename Process>
+    void forEachBlock (juce::AudioBuffer<float>& audio, int blockLength, Process&& process)
     {
         for (int start = 0; start < audio.getNumSamples(); start += blockLength)
         {
             const auto length = juce::jmin (blockLength, audio.getNumSamples() - start);
             juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
-            engine.process (block);
+            process (block);
         }
+    }
+
+    // Processes `audio` in place, block by block.
+    inline void render (TavroReverb& engine, juce::AudioBuffer<float>& audio, int blockLength = blockSize)
+    {
+        forEachBlock (audio, blockLength, [&] (juce::AudioBuffer<float>& block) { engine.process (block); });
     }
 
     inline void fillWithNoise (juce::AudioBuffer<float>& audio, float amplitude, int seed = 1)
@@ -82,6 +90,21 @@ namespace engine_test
         for (int ch = 0; ch < audio.getNumChannels(); ++ch)
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 audio.setSample (ch, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    }
+
+    inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude, int seed = 1)
+    {
+        juce::AudioBuffer<float> audio (numChannels, numSamples);
+        fillWithNoise (audio, amplitude, seed);
+        return audio;
+    }
+
+    // Noise of `amplitude` rendered through the engine: what it made of it.
+    inline juce::AudioBuffer<float> renderNoise (TavroReverb& engine, int numChannels, int numSamples, float amplitude, int seed = 1)
+    {
+        auto audio = noise (numChannels, numSamples, amplitude, seed);
+        render (engine, audio);
+        return audio;
     }
 
     // Power of channel `ch` at `frequency` (a single-bin Fourier sum), per sample.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TavroReverb.h"
+#include "engine/TavroReverb.h"
 
 // Read-only view of the engine's private state for the tests: every accessor
 // is const and hands out values or const references.

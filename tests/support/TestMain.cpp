@@ -16,7 +16,7 @@ int main (int argc, char** argv)
     // A test binary is position-independent and cannot be dlopen'ed by JUCE's
     // external helper; claiming to be a standalone app makes JUCE re-execute
     // this binary as the web view's helper instead.
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
     std::signal (SIGPIPE, SIG_IGN);
 
     ::testing::InitGoogleTest (&argc, argv);

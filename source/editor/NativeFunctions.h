@@ -1,0 +1,77 @@
+#pragma once
+
+#include "PageStateFile.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+
+class TavroReverb;
+
+// The bodies of the page's native functions. Each takes the page's argument
+// array and returns the answer its completion gets, so the editor only adapts
+// them to the web view and tests can call them without one. Arguments come
+// from script and are treated as untrusted: any type or size is absorbed.
+namespace NativeFunctions
+{
+    // Host parameters and rooms.
+    juce::var setParam (juce::AudioProcessorValueTreeState&, const Args&);
+    juce::var selectRoom (juce::AudioProcessorValueTreeState&, const Args&);
+    juce::var stepRoom (juce::AudioProcessorValueTreeState&, const Args&);
+    juce::var toggleBypass (juce::AudioProcessorValueTreeState&, const Args&);
+    juce::var loadPreset (juce::AudioProcessorValueTreeState&, const Args&);
+    juce::var setGarnish (juce::AudioProcessorValueTreeState&, const Args&);
+    juce::var getAllParams (juce::AudioProcessorValueTreeState&, const Args&);
+
+    // Engine switches the host never sees.
+    juce::var setAlgorithm (TavroReverb&, const Args&);
+    juce::var setFlanger (TavroReverb&, const Args&);
+    juce::var setHyper (TavroReverb&, const Args&);
+
+    // Utilities.
+    juce::var tapTempo (const Args&);
+    using UrlLauncher = std::function<bool (const juce::URL&)>;
+    juce::var openUrl (const Args&, const UrlLauncher& launch);
+
+    // The page says it has built itself: the editor's cue to show it.
+    juce::var frontendReady (const std::function<void()>& pageReady);
+
+    // What the bodies act on: the host parameters, the engine, the user's
+    // browser, and whatever the page's "frontendReady" means to its editor.
+    struct Target
+    {
+        juce::AudioProcessorValueTreeState& apvts;
+        TavroReverb& reverb;
+        UrlLauncher launch;
+        std::function<void()> pageReady;
+    };
+
+    // One native function as the page calls it, by name.
+    struct Entry
+    {
+        const char* name;
+        juce::var (*body) (Target&, const Args&);
+    };
+
+    // Every native function, in the order the editor registers them.
+    inline constexpr std::array table {
+        // clang-format off
+        Entry { "setParam",       [] (Target& t, const Args& a) { return setParam (t.apvts, a); } },
+        Entry { "selectRoom",     [] (Target& t, const Args& a) { return selectRoom (t.apvts, a); } },
+        Entry { "stepRoom",       [] (Target& t, const Args& a) { return stepRoom (t.apvts, a); } },
+        Entry { "toggleBypass",   [] (Target& t, const Args& a) { return toggleBypass (t.apvts, a); } },
+        Entry { "loadPreset",     [] (Target& t, const Args& a) { return loadPreset (t.apvts, a); } },
+        Entry { "tapTempo",       [] (Target&,   const Args& a) { return tapTempo (a); } },
+        Entry { "persistJsState", [] (Target&,   const Args& a) { return persistJsState (a, pageStateFile()); } },
+        Entry { "loadJsState",    [] (Target&,   const Args& a) { return loadJsState (a, pageStateFile()); } },
+        Entry { "getAllParams",   [] (Target& t, const Args& a) { return getAllParams (t.apvts, a); } },
+        Entry { "setAlgorithm",   [] (Target& t, const Args& a) { return setAlgorithm (t.reverb, a); } },
+        Entry { "setFlanger",     [] (Target& t, const Args& a) { return setFlanger (t.reverb, a); } },
+        Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.apvts, a); } },
+        Entry { "setHyper",       [] (Target& t, const Args& a) { return setHyper (t.reverb, a); } },
+        Entry { "frontendReady",  [] (Target& t, const Args&)   { return frontendReady (t.pageReady); } },
+        Entry { "openUrl",        [] (Target& t, const Args& a) { return openUrl (a, t.launch); } },
+        // clang-format on
+    };
+}

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "FiniteControl.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+
+// The reverb engine. The processor owns it by value, writes its control fields
+// (the atomics below) and runs process once per block; the message thread may
+// write algorithm, flangerOn and the hyper multipliers at any time. Every
+// buffer is sized in prepare, so process never allocates.
+class TavroReverb
+{
+public:
+    TavroReverb();
+
+    // The sizes of the engine's tables: the rows of kRooms (one per room
+    // index) and of kAlgo (one per algorithm), and the drive flavours (one per
+    // "garnish" choice). Indices beyond them are clamped onto the last row.
+    static const int numRooms;
+    static const int numAlgorithms;
+    static const int numDriveFlavours;
+
+    // An algorithm's name as the page asks for it, and a drive flavour's name
+    // as the "garnish" choice shows it.
+    static const char* algorithmName (int index);
+    static const char* driveFlavourName (int index);
+
+    void prepare (double sampleRate, int maximumBlockSize);
+    void reset();
+    void process (juce::AudioBuffer<float>& buffer);
+
+private:
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using FilterPair = std::array<Filter, 2>;
+    using Line = juce::AudioBuffer<float>;
+
+    // Every filter pair of the engine, for what happens to all of them alike:
+    // their first design, and every reset.
+    auto filterPairs()
+    {
+        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
+    }
+
+    void applyParams();
+    void updateToneFilter();
+
+    void trimInput (juce::AudioBuffer<float>& buffer, int numSamples);
+    void processFlanger (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processCore (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
+
+    // One drive flavour: its name and the stage that shapes a block at a
+    // drive amount. The table's order is the "garnish" index.
+    using DriveStage = void (TavroReverb::*) (juce::AudioBuffer<float>&, int numChannels, int numSamples, float amount);
+
+    struct DriveFlavour
+    {
+        const char* name;
+        DriveStage process;
+    };
+
+    static const DriveFlavour driveFlavours[];
+
+    template <typename Shaper>
+    void shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float mixAmount, float hyperMixFactor);
+
+    double sampleRate = 44100.0;
+    juce::Reverb reverbCore;
+    juce::Reverb::Parameters coreParams;
+    FilterPair toneShelf;
+    FilterPair roomLowPass;
+    FilterPair roomHighPass;
+    float roomModPhase = 0.0f;
+    Line roomModLine;
+    int roomModWritePos = 0;
+    Line preDelayLine;
+    int preDelayWritePos = 0;
+    int preDelaySamples = 0;
+    juce::AudioBuffer<float> dryBuffer;
+
+public:
+    std::atomic<float> targetSize { 0.55f };
+    std::atomic<float> targetDecay { 0.40f };
+    std::atomic<float> targetTone { 0.55f };
+    std::atomic<float> targetMix { 0.35f };
+    std::atomic<float> targetShimmer { 0.0f };
+    std::atomic<float> targetPreDelay { 0.0f };
+    std::atomic<int> roomIndex { 6 };
+    std::atomic<int> algorithm { 0 };
+
+private:
+    float lastTone = -1.0f;
+    int lastRoom = -1;
+    float smoothedSize = 0.55f;
+    float smoothedDecay = 0.40f;
+    float smoothedTone = 0.55f;
+    float smoothedMix = 0.35f;
+    float smoothedShimmer = 0.0f;
+    float smoothedPreDelay = 0.0f;
+    float smoothedMood = 0.5f;
+    Line shimmerLine;
+    int shimmerWritePos = 0;
+    std::array<float, 2> shimmerReadPos {};
+    FilterPair shimmerHighPass;
+
+public:
+    std::atomic<bool> flangerOn { false };
+
+private:
+    Line flangerLine;
+    int flangerWritePos = 0;
+    float flangerPhase = 0.0f;
+
+public:
+    std::atomic<float> targetDrive { 0.0f };
+    std::atomic<int> garnishIndex { 0 };
+    std::atomic<float> targetMood { 0.5f };
+
+private:
+    FilterPair moodLowShelf;
+    FilterPair moodHighShelf;
+    float lastMood = -1.0f;
+
+public:
+    std::atomic<float> hyperSize { 1.0f };
+    std::atomic<float> hyperDecay { 1.0f };
+    std::atomic<float> hyperTone { 1.0f };
+    std::atomic<float> hyperMix { 1.0f };
+
+private:
+    float cherryPhase = 0.0f;
+    Line cherryLine;
+    int cherryWritePos = 0;
+    FilterPair saltShelf;
+    std::array<float, 2> lemonPrev {};
+    float smoothedDrive = 0.0f;
+
+    // The float control fields as this engine last read them finite, so a
+    // non-finite store leaves the control where it was.
+    tavro::FiniteControl sizeControl { targetSize.load() };
+    tavro::FiniteControl decayControl { targetDecay.load() };
+    tavro::FiniteControl toneControl { targetTone.load() };
+    tavro::FiniteControl mixControl { targetMix.load() };
+    tavro::FiniteControl shimmerControl { targetShimmer.load() };
+    tavro::FiniteControl preDelayControl { targetPreDelay.load() };
+    tavro::FiniteControl driveControl { targetDrive.load() };
+    tavro::FiniteControl moodControl { targetMood.load() };
+    tavro::FiniteControl hyperSizeControl { hyperSize.load() };
+    tavro::FiniteControl hyperDecayControl { hyperDecay.load() };
+    tavro::FiniteControl hyperToneControl { hyperTone.load() };
+    tavro::FiniteControl hyperMixControl { hyperMix.load() };
+
+    // Tests read the engine's private state through this peer; it offers
+    // const access only.
+    friend class TavroReverbInspector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroReverb)
+};

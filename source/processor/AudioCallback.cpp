@@ -1,0 +1,160 @@
+#include "PluginProcessor.h"
+
+#include "engine/BlockSmoothing.h"
+
+#include <cmath>
+
+namespace
+{
+    // The longest block handed to the engine at once. A host block beyond it is
+    // worked through in consecutive sub-blocks of at most this length, so every
+    // buffer the callback needs has a known size.
+    constexpr int maxSubBlockSamples = 8192;
+
+    // Mono and stereo are the only layouts the buses accept.
+    constexpr int maxChannels = 2;
+
+    float clampUnit (const std::atomic<float>* raw) { return juce::jlimit (0.0f, 1.0f, raw->load()); }
+
+    // Moves the bypass position one step per sample toward its target, every channel
+    // following the same ramp, and blends processed and unprocessed accordingly.
+    // Answers the position after the block so the ramp continues in the next one.
+    float crossfade (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& unprocessed,
+                     float start, float target, float step)
+    {
+        auto m = start;
+
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* out = block.getWritePointer (ch);
+            const auto* copy = unprocessed.getReadPointer (ch);
+            m = start;
+
+            for (int i = 0; i < block.getNumSamples(); ++i)
+            {
+                if (m < target)
+                    m = juce::jmin (m + step, target);
+                else if (m > target)
+                    m = juce::jmax (m - step, target);
+
+                out[i] = out[i] * (1.0f - m) + copy[i] * m;
+            }
+        }
+
+        return m;
+    }
+
+    // The host must never receive NaN, an infinity or a sample beyond full scale.
+    void safetyClip (juce::AudioBuffer<float>& block)
+    {
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* samples = block.getWritePointer (ch);
+
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-1.0f, 1.0f, samples[i]) : 0.0f;
+        }
+    }
+} // namespace
+
+void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // A host that names no rate gets the 48 kHz the callback assumes then too.
+    constexpr double fallbackSampleRate = 48000.0;
+
+    // Engine and copy get room for the longest sub-block rather than the
+    // announced block size, so a host that sends more than it announced never
+    // makes the audio thread allocate.
+    reverb.prepare (sampleRate > 0.0 ? sampleRate : fallbackSampleRate, maxSubBlockSamples);
+    bypassCopy.setSize (maxChannels, maxSubBlockSamples, false, false, true);
+
+    lastSeenRoom = -1;
+    bypassMix = 0.0f;
+    peakLeft = 0.0f;
+    peakRight = 0.0f;
+    preparedForAudio = true;
+    restoringUntilAudio = true;
+}
+
+void TavroAudioProcessor::releaseResources()
+{
+    reverb.reset();
+}
+
+void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    restoringUntilAudio = false;
+
+    if (! preparedForAudio)
+        return;
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    // Sub-blocks refer to the host's memory; wrapping fewer than 32 channels
+    // allocates nothing.
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += maxSubBlockSamples)
+    {
+        juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (maxSubBlockSamples, numSamples - start));
+        processSubBlock (block);
+    }
+
+    const auto left = buffer.getMagnitude (0, 0, numSamples);
+    peakLeft = left;
+    peakRight = numChannels > 1 ? buffer.getMagnitude (1, 0, numSamples) : left;
+}
+
+void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
+{
+    const auto numSamples = block.getNumSamples();
+
+    for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        block.clear (ch, 0, numSamples);
+
+    reverb.targetSize = clampUnit (sizeParam);
+    reverb.targetDecay = clampUnit (decayParam);
+    reverb.targetTone = clampUnit (toneParam);
+    reverb.targetMix = clampUnit (mixParam);
+    reverb.targetShimmer = clampUnit (shimmerParam);
+    reverb.targetPreDelay = clampUnit (predelayParam);
+    reverb.targetDrive = clampUnit (driveParam);
+    reverb.garnishIndex = juce::jlimit (0, TavroReverb::numDriveFlavours - 1, static_cast<int> (garnishParam->load()));
+    reverb.targetMood = clampUnit (moodParam);
+
+    // Only a change goes over, so a room set from the message thread (a program or
+    // a restored state) stands until the parameter itself moves.
+    if (const auto room = static_cast<int> (roomParam->load()); room != lastSeenRoom)
+    {
+        reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
+        currentRoom = room;
+        lastSeenRoom = room;
+    }
+
+    // Fits the memory set aside by prepareToPlay, so this never allocates.
+    bypassCopy.makeCopyOf (block, true);
+
+    reverb.process (block);
+
+    const auto sampleRate = getSampleRate() > 0.0 ? static_cast<float> (getSampleRate()) : 48000.0f;
+
+    const auto fadeStep = 1.0f / juce::jmax (0.02f * sampleRate, 1.0f);
+    const auto bypassTarget = bypassParam->load() >= 0.5f ? 1.0f : 0.0f;
+    bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
+
+    const auto gainTarget = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputDecibels.read (*outputParam)));
+    const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
+                                            tavro::blockSmoothingCoefficient (numSamples, sampleRate));
+    smoothedOutputGain = gain;
+
+    if (std::abs (gain - 1.0f) > 0.0001f)
+        block.applyGain (gain);
+
+    safetyClip (block);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "engine/TavroReverb.h"
+#include "processor/HostProgramDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class TavroAudioProcessor : public juce::AudioProcessor
+{
+public:
+    struct RoomInfo
+    {
+        const char* name;
+        float size;
+        float decay;
+        float tone;
+        float mix;
+    };
+
+    // The thirteen rooms, indexed by room index; also the host's programs.
+    static const std::array<RoomInfo, 13> rooms;
+
+    // How many rooms there are, and a room's label as the "room" choice and
+    // the host's program list show it: "07 RED ROOM". An index out of range
+    // names the nearest room.
+    static int numRooms();
+    static juce::String roomLabel (int index);
+
+    TavroAudioProcessor();
+    ~TavroAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    std::atomic<int> currentRoom;
+
+public:
+    std::atomic<float> peakLeft;
+    std::atomic<float> peakRight;
+    TavroReverb reverb;
+
+private:
+    std::atomic<float>* sizeParam = nullptr;
+    std::atomic<float>* decayParam = nullptr;
+    std::atomic<float>* toneParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* shimmerParam = nullptr;
+    std::atomic<float>* predelayParam = nullptr;
+    std::atomic<float>* driveParam = nullptr;
+    std::atomic<float>* garnishParam = nullptr;
+    std::atomic<float>* moodParam = nullptr;
+    std::atomic<float>* roomParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+
+    int lastSeenRoom;
+    float bypassMix;
+    float smoothedOutputGain;
+    // "output" in decibels as last read finite; a non-finite value keeps it.
+    tavro::FiniteControl outputDecibels { 0.0f };
+
+    // Until prepareToPlay has sized the engine and the copy below, blocks pass
+    // through untouched: some hosts call process before or during activation.
+    std::atomic<bool> preparedForAudio { false };
+
+    // Set by a prepare and by a state restore, cleared by the next audio
+    // block: program requests in between come from a host re-selecting what it
+    // remembers while it reopens a project (Ardour does it between prepare and
+    // the restore, and then pushes the program's values back over the restored
+    // ones).
+    std::atomic<bool> restoringUntilAudio { false };
+
+    // The unprocessed block that the bypass crossfade blends back; sized once in
+    // prepareToPlay for the largest block and layout, so the audio thread never
+    // allocates it.
+    juce::AudioBuffer<float> bypassCopy;
+
+    // Declared after currentRoom, which it watches, and destroyed first.
+    HostProgramDisplay programDisplay { *this, currentRoom };
+
+    void processSubBlock (juce::AudioBuffer<float>& block);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessor)
+};

@@ -1,0 +1,479 @@
+#include "PageArgs.h"
+#include "ProcessorTestSupport.h"
+#include "editor/NativeFunctions.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace processor_test;
+
+namespace
+{
+    using Args = NativeFunctions::Args;
+    using Log = HostLog::Entries;
+
+    constexpr auto kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto kInf = std::numeric_limits<double>::infinity();
+
+    Log gesture (const std::string& id) { return { "begin " + id, "set " + id, "end " + id }; }
+
+    juce::var makeObject()
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("size", 0.5);
+        return object;
+    }
+
+    juce::var makeArray() { return args (0.5, "size"); }
+
+    struct Plugin
+    {
+        TavroAudioProcessor processor;
+        juce::AudioProcessorValueTreeState& apvts = processor.apvts;
+        HostLog host { processor };
+
+        void setRoomQuietly (int index)
+        {
+            setRaw (processor, tavro::param::room, static_cast<float> (index));
+            host.entries.clear();
+        }
+
+        // Every parameter's normalised value, to show that nothing moved.
+        std::vector<float> allValues() const
+        {
+            std::vector<float> values;
+            for (auto* param : processor.getParameters())
+                values.push_back (param->getValue());
+            return values;
+        }
+    };
+
+    // A call that must leave every parameter where it was and tell the host
+    // nothing, made on a fresh plug-in.
+    void expectChangesNothing (juce::var (*function) (juce::AudioProcessorValueTreeState&, const Args&), const Args& arguments)
+    {
+        SCOPED_TRACE (juce::JSON::toString (arguments, true).toStdString());
+        Plugin plugin;
+        const auto before = plugin.allValues();
+
+        EXPECT_TRUE (function (plugin.apvts, arguments).isVoid());
+        EXPECT_EQ (plugin.allValues(), before);
+        EXPECT_TRUE (plugin.host.entries.empty());
+    }
+}
+
+TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
+{
+    struct Case
+    {
+        Args args;
+        const char* id;
+        float expected;
+    };
+    const std::vector<Case> cases {
+        // clang-format off
+        { args ("size", 1.7),                        "size",    1.0f },
+        { args ("decay", -0.3),                      "decay",   0.0f },
+        { args ("tone", 0.25),                       "tone",    0.25f },
+        { args ("tone", "0.75"),                     "tone",    0.75f },
+        { args ("mix", true),                        "mix",     1.0f },
+        { args ("mix", false),                       "mix",     0.0f },
+        { args ("mix", "not a number"),              "mix",     0.0f },
+        { args ("mood", juce::var()),                "mood",    0.0f },
+        { args ("mood", juce::var::undefined()),     "mood",    0.0f },
+        { args ("mood", makeObject()),               "mood",    0.0f },
+        { args ("shimmer", 1),                       "shimmer", 1.0f },
+        // clang-format on
+        { args ("shimmer", juce::int64 { 1 } << 40), "shimmer", 1.0f },
+        // clang-format off
+        { args ("drive", kInf),                      "drive",   1.0f },
+        { args ("size", -kInf),                      "size",    0.0f },
+        { args ("size", 1.0e300),                    "size",    1.0f },
+        { args ("size", "1e400"),                    "size",    1.0f },
+        { args ("predelay", 0.5, "ignored", 9),      "predelay", 0.5f },
+        // Any parameter, always as a normalised value over its own range.
+        { args ("output", 0.0),   "output",  -12.0f },
+        { args ("output", 0.5),   "output",  0.0f },
+        { args ("room", 0.5),     "room",    6.0f },
+        { args ("room", 1.0),     "room",    12.0f },
+        // clang-format on
+        { args ("garnish", 0.75), "garnish", 3.0f },
+        { args ("bypass", 1), "bypass", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::JSON::toString (c.args, true).toStdString());
+        Plugin plugin;
+
+        EXPECT_TRUE (NativeFunctions::setParam (plugin.apvts, c.args).isVoid());
+        EXPECT_NEAR (raw (plugin.processor, c.id), c.expected, 1.0e-6f);
+        EXPECT_EQ (plugin.host.entries, gesture (c.id));
+    }
+}
+
+TEST (SetParam, NotifiesTheHostEvenWhenTheValueIsUnchanged)
+{
+    Plugin plugin;
+    NativeFunctions::setParam (plugin.apvts, args ("bypass", 0));
+    NativeFunctions::setParam (plugin.apvts, args ("bypass", 0));
+
+    const auto once = gesture ("bypass");
+    Log twice = once;
+    twice.insert (twice.end(), once.begin(), once.end());
+    EXPECT_EQ (plugin.host.entries, twice);
+    EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
+}
+
+// NaN (the page can send the text "nan") would pass every clamp and reach the
+// audio; it now leaves the parameter alone, like a call with a missing value.
+TEST (SetParam, ChangesNothingForMissingArgumentsUnknownNamesAndNaN)
+{
+    const std::vector<Args> cases {
+        args(),
+        args ("size"),
+        args ("sizes", 0.5),
+        args ("Size", 0.5),
+        args ("size ", 0.5),
+        args (7, 0.5),
+        args (makeObject(), 0.5),
+        args (makeArray(), 0.5),
+        args (juce::var(), 0.5),
+        args ("size", kNaN),
+        args ("output", "nan"),
+        args ("mix", "-NaN"),
+    };
+
+    for (const auto& arguments : cases)
+        expectChangesNothing (NativeFunctions::setParam, arguments);
+}
+
+// Rooms and garnishes go through index assignment: no gesture, and no host
+// notification at all when the index is already selected.
+TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
+{
+    using Function = juce::var (*) (juce::AudioProcessorValueTreeState&, const Args&);
+    struct Case
+    {
+        Function function;
+        const char* id;
+        Args args;
+        int expected;
+    };
+
+    constexpr auto bigInt64 = (juce::int64 { 1 } << 32) + 5; // framework's int cast would wrap this to 5
+
+    const std::vector<Case> cases {
+        // clang-format off
+        { NativeFunctions::selectRoom, "room", args (20),           12 },
+        { NativeFunctions::selectRoom, "room", args (-3),           0 },
+        { NativeFunctions::selectRoom, "room", args (4.8),          4 },
+        { NativeFunctions::selectRoom, "room", args (-0.9),         0 },
+        { NativeFunctions::selectRoom, "room", args ("7"),          7 },
+        { NativeFunctions::selectRoom, "room", args ("9.9"),        9 },
+        { NativeFunctions::selectRoom, "room", args (true),         1 },
+        { NativeFunctions::selectRoom, "room", args ("LOBBY"),      0 },
+        { NativeFunctions::selectRoom, "room", args (juce::var()),  0 },
+        { NativeFunctions::selectRoom, "room", args (makeArray()),  0 },
+        { NativeFunctions::selectRoom, "room", args (2, 11),        2 },
+        { NativeFunctions::selectRoom, "room", args (bigInt64),     12 },
+        // clang-format on
+        { NativeFunctions::selectRoom, "room", args ("4294967301"), 12 },
+        // clang-format off
+        { NativeFunctions::selectRoom, "room", args (1.0e300),      12 },
+        { NativeFunctions::selectRoom, "room", args (kInf),         12 },
+        { NativeFunctions::selectRoom, "room", args (-kInf),        0 },
+        { NativeFunctions::setGarnish, "garnish", args (2),         2 },
+        { NativeFunctions::setGarnish, "garnish", args (4),         4 },
+        { NativeFunctions::setGarnish, "garnish", args (9),         4 },
+        { NativeFunctions::setGarnish, "garnish", args (-1),        0 },
+        { NativeFunctions::setGarnish, "garnish", args ("3"),       3 },
+        { NativeFunctions::setGarnish, "garnish", args (3.99),      3 },
+        { NativeFunctions::setGarnish, "garnish", args (bigInt64),  4 },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " " + juce::JSON::toString (c.args, true).toStdString());
+        Plugin plugin;
+        // Start away from every expected index (room 6, garnish 1), so that
+        // each case is a change.
+        plugin.apvts.getParameter (c.id)->setValueNotifyingHost (std::string (c.id) == "room" ? 0.5f : 0.25f);
+        plugin.host.entries.clear();
+
+        EXPECT_TRUE (c.function (plugin.apvts, c.args).isVoid());
+        EXPECT_EQ (raw (plugin.processor, c.id), static_cast<float> (c.expected));
+        EXPECT_EQ (plugin.host.entries, Log { std::string ("set ") + c.id });
+    }
+}
+
+TEST (SelectRoomAndGarnish, ChangeNothingWithoutArgumentForNaNOrForTheSelectedIndex)
+{
+    const std::vector<std::pair<const char*, Args>> cases {
+        { "room", args() },
+        { "room", args (kNaN) },
+        { "room", args (6) },
+        { "room", args (6.7) },
+        { "garnish", args() },
+        { "garnish", args ("nan") },
+        { "garnish", args (0) },
+        { "garnish", args (-5) },
+    };
+
+    for (const auto& [id, arguments] : cases)
+    {
+        SCOPED_TRACE (id);
+        expectChangesNothing (std::string (id) == "room" ? NativeFunctions::selectRoom : NativeFunctions::setGarnish, arguments);
+    }
+}
+
+// Integer arguments given as text clamp like the same numbers do: the
+// framework reads long digit runs with an accumulator that wraps, which once
+// turned 2^64 + 1 into room 02 and 2^63 into room 01.
+TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
+{
+    struct Case
+    {
+        const char* function;
+        Args args;
+        const char* id;
+        int expected;
+    };
+    const auto call = [] (const std::string& function, juce::AudioProcessorValueTreeState& apvts, const Args& arguments) {
+        if (function == "selectRoom")
+            return NativeFunctions::selectRoom (apvts, arguments);
+        if (function == "stepRoom")
+            return NativeFunctions::stepRoom (apvts, arguments);
+        if (function == "setGarnish")
+            return NativeFunctions::setGarnish (apvts, arguments);
+        return NativeFunctions::loadPreset (apvts, arguments);
+    };
+
+    const std::vector<Case> cases {
+        // clang-format off
+        { "selectRoom", args ("18446744073709551617"),             "room",    12 },
+        { "selectRoom", args ("9223372036854775808"),              "room",    12 },
+        { "selectRoom", args ("99999999999999999999999999"),       "room",    12 },
+        { "selectRoom", args ("-9223372036854775809"),             "room",    0 },
+        { "selectRoom", args ("  -18446744073709551617"),          "room",    0 },
+        { "selectRoom", args ("18446744073709551617.5"),           "room",    12 },
+        { "selectRoom", args ("2147483648"),                       "room",    12 },
+        { "selectRoom", args (" 5 rooms"),                         "room",    5 },
+        { "selectRoom", args ("-"),                                "room",    0 },
+        { "stepRoom",   args ("18446744073709551617"),             "room",    12 },
+        { "stepRoom",   args ("-18446744073709551615"),            "room",    0 },
+        { "setGarnish", args ("18446744073709551619"),             "garnish", 4 },
+        // clang-format on
+        { "loadPreset", args ("18446744073709551617", 0.5, 0.5, 0.5, 0.5), "room", 12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.function) + " " + juce::JSON::toString (c.args, true).toStdString());
+        Plugin plugin;
+        plugin.setRoomQuietly (3);
+        plugin.apvts.getParameter ("garnish")->setValueNotifyingHost (0.25f);
+
+        EXPECT_TRUE (call (c.function, plugin.apvts, c.args).isVoid());
+        EXPECT_EQ (raw (plugin.processor, c.id), static_cast<float> (c.expected));
+    }
+}
+
+TEST (StepRoom, StepsFromTheParameterAndStopsAtBothEnds)
+{
+    struct Case
+    {
+        int start;
+        Args args;
+        int expected;
+    };
+    const std::vector<Case> cases {
+        // clang-format off
+        { 6,  args(),                                 7 },
+        { 0,  args (-1),                              0 },
+        { 12, args (1),                               12 },
+        { 10, args (5),                               12 },
+        { 3,  args (-2),                              1 },
+        { 3,  args ("2"),                             5 },
+        { 3,  args (1.9),                             4 },
+        { 3,  args (-1.9),                            2 },
+        { 3,  args (true),                            4 },
+        { 3,  args (std::numeric_limits<int>::max()), 12 },
+        { 3,  args (std::numeric_limits<int>::min()), 0 },
+        { 3,  args (juce::int64 { 1 } << 40),         12 },
+        { 3,  args (-kInf),                           0 },
+        // No step: these stay put and notify nobody.
+        { 3,  args (0),           3 },
+        { 3,  args (juce::var()), 3 },
+        { 3,  args ("forward"),   3 },
+        { 3,  args (kNaN),        3 },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("from " + std::to_string (c.start) + " " + juce::JSON::toString (c.args, true).toStdString());
+        Plugin plugin;
+        plugin.setRoomQuietly (c.start);
+
+        EXPECT_TRUE (NativeFunctions::stepRoom (plugin.apvts, c.args).isVoid());
+        EXPECT_EQ (raw (plugin.processor, "room"), static_cast<float> (c.expected));
+        EXPECT_EQ (plugin.host.entries, c.expected == c.start ? Log {} : Log { "set room" });
+    }
+}
+
+TEST (StepRoom, QuickCallsStepOneAfterAnother)
+{
+    Plugin plugin;
+    plugin.setRoomQuietly (3);
+
+    NativeFunctions::stepRoom (plugin.apvts, args (1));
+    NativeFunctions::stepRoom (plugin.apvts, args());
+
+    EXPECT_EQ (raw (plugin.processor, "room"), 5.0f);
+    EXPECT_EQ (plugin.host.entries, (Log { "set room", "set room" }));
+}
+
+TEST (ToggleBypass, FlipsWithoutGestureAndIgnoresArguments)
+{
+    Plugin plugin;
+
+    NativeFunctions::toggleBypass (plugin.apvts, args (false));
+    EXPECT_EQ (raw (plugin.processor, "bypass"), 1.0f);
+
+    EXPECT_TRUE (NativeFunctions::toggleBypass (plugin.apvts, args (true, 1, "on")).isVoid());
+    EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
+
+    EXPECT_EQ (plugin.host.entries, (Log { "set bypass", "set bypass" }));
+}
+
+TEST (LoadPreset, SelectsTheRoomFirstThenFourGesturesInTurn)
+{
+    Plugin plugin;
+
+    EXPECT_TRUE (NativeFunctions::loadPreset (plugin.apvts, args (3, 2, -1, 0.5, 0.25, "ignored")).isVoid());
+
+    EXPECT_EQ (raw (plugin.processor, "room"), 3.0f);
+    EXPECT_EQ (raw (plugin.processor, "size"), 1.0f);
+    EXPECT_EQ (raw (plugin.processor, "decay"), 0.0f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "tone"), 0.5f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "mix"), 0.25f);
+
+    Log expected { "set room" };
+    for (const auto* id : { "size", "decay", "tone", "mix" })
+        for (const auto& entry : gesture (id))
+            expected.push_back (entry);
+
+    EXPECT_EQ (plugin.host.entries, expected);
+}
+
+TEST (LoadPreset, SetsTheValuesEvenWhenTheRoomIsAlreadySelected)
+{
+    Plugin plugin;
+
+    NativeFunctions::loadPreset (plugin.apvts, args ("6", 0.6, 0.6, 0.4, 0.45));
+
+    Log expected;
+    for (const auto* id : { "size", "decay", "tone", "mix" })
+        for (const auto& entry : gesture (id))
+            expected.push_back (entry);
+
+    EXPECT_EQ (plugin.host.entries, expected);
+}
+
+TEST (LoadPreset, ChangesNothingWithFewerThanFiveArguments)
+{
+    for (const auto& arguments : { args(), args (3), args (3, 0.1, 0.2, 0.3) })
+        expectChangesNothing (NativeFunctions::loadPreset, arguments);
+}
+
+// A NaN among the values leaves that one parameter alone; the rest still load.
+TEST (LoadPreset, SkipsOnlyTheValuesThatAreNaN)
+{
+    Plugin plugin;
+
+    NativeFunctions::loadPreset (plugin.apvts, args (kNaN, 0.1, "nan", 0.3, 0.4));
+
+    EXPECT_EQ (raw (plugin.processor, "room"), 6.0f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "size"), 0.1f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "decay"), 0.6f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "tone"), 0.3f);
+    EXPECT_FLOAT_EQ (raw (plugin.processor, "mix"), 0.4f);
+
+    Log expected;
+    for (const auto* id : { "size", "tone", "mix" })
+        for (const auto& entry : gesture (id))
+            expected.push_back (entry);
+
+    EXPECT_EQ (plugin.host.entries, expected);
+}
+
+TEST (GetAllParams, AnswersTenKeysInOrderWithTheirTypes)
+{
+    Plugin plugin;
+    NativeFunctions::setGarnish (plugin.apvts, args (3));
+    NativeFunctions::selectRoom (plugin.apvts, args (5));
+    NativeFunctions::setParam (plugin.apvts, args ("predelay", 0.7));
+    NativeFunctions::setParam (plugin.apvts, args ("output", 0.9));
+    plugin.host.entries.clear();
+
+    const auto snapshot = NativeFunctions::getAllParams (plugin.apvts, args ("ignored"));
+    auto* object = snapshot.getDynamicObject();
+    ASSERT_NE (object, nullptr);
+    const auto& properties = object->getProperties();
+
+    struct Key
+    {
+        const char* name;
+        double value;
+    };
+    const std::vector<Key> doubles {
+        { "size", 0.6f },
+        { "decay", 0.6f },
+        { "tone", 0.4f },
+        { "mix", 0.45f },
+        { "shimmer", 0.0 },
+        { "drive", 0.0 },
+        { "garnish", 3.0 },
+        { "mood", 0.5 },
+    };
+
+    ASSERT_EQ (properties.size(), 10);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto& key = doubles[static_cast<size_t> (i)];
+        SCOPED_TRACE (key.name);
+        EXPECT_EQ (properties.getName (i).toString(), key.name);
+        EXPECT_TRUE (properties.getValueAt (i).isDouble());
+        // The single-precision raw value, widened as it is.
+        EXPECT_EQ (static_cast<double> (properties.getValueAt (i)), static_cast<double> (raw (plugin.processor, key.name)));
+        EXPECT_NEAR (static_cast<double> (properties.getValueAt (i)), key.value, 1.0e-6);
+    }
+
+    EXPECT_EQ (properties.getName (8).toString(), "room");
+    EXPECT_TRUE (properties.getValueAt (8).isInt());
+    EXPECT_EQ (static_cast<int> (properties.getValueAt (8)), 5);
+
+    EXPECT_EQ (properties.getName (9).toString(), "bypass");
+    EXPECT_TRUE (properties.getValueAt (9).isBool());
+    EXPECT_FALSE (static_cast<bool> (properties.getValueAt (9)));
+
+    EXPECT_FALSE (properties.contains ("predelay"));
+    EXPECT_FALSE (properties.contains ("output"));
+    EXPECT_TRUE (plugin.host.entries.empty());
+}
+
+TEST (GetAllParams, ReportsBypassAsTrueOnceSwitchedOn)
+{
+    Plugin plugin;
+    NativeFunctions::toggleBypass (plugin.apvts, args());
+
+    const auto snapshot = NativeFunctions::getAllParams (plugin.apvts, args());
+    EXPECT_TRUE (snapshot["bypass"].isBool());
+    EXPECT_TRUE (static_cast<bool> (snapshot["bypass"]));
+}
