@@ -5,11 +5,12 @@
 #include "DriveFlavours.h"
 #include "ModulatedDelay.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <iterator>
 
 namespace
 {
-    using Design = std::array<float, 6>;
     using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
 
     // Acoustics of the thirteen rooms, by room index (LOBBY .. THE VOID):
@@ -81,22 +82,6 @@ namespace
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float quarterTurn = 1.5708f;
 
-    // Writes a design into the existing coefficient storage of both filters
-    // of a pair (or only the first), leaving their running state alone.
-    template <typename FilterPair>
-    void setDesign (FilterPair& pair, const Design& design, int numChannels = 2)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            *pair[static_cast<size_t> (ch)].coefficients = design;
-    }
-
-    template <typename FilterPair>
-    void resetState (FilterPair& pair)
-    {
-        for (auto& filter : pair)
-            filter.reset();
-    }
-
     // Joins the straight line at 0.94 and approaches 1 without reaching past
     // it; anything non-finite leaves as silence.
     float softClip (float x)
@@ -135,20 +120,6 @@ const char* TavroReverb::driveFlavourName (int index)
     return driveFlavours[juce::jlimit (0, numDriveFlavours - 1, index)].name;
 }
 
-TavroReverb::TavroReverb()
-{
-    // A default filter is first order; turning it into a second-order one
-    // later would make the filter reallocate its state on the audio thread.
-    // Every pair therefore starts as a second-order pass-through.
-    const Design passThrough { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-
-    for (auto* pair : filterPairs())
-    {
-        setDesign (*pair, passThrough);
-        resetState (*pair);
-    }
-}
-
 void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
@@ -157,13 +128,13 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     reverbCore.reset();
 
     for (auto* pair : filterPairs())
-        resetState (*pair);
+        pair->reset();
 
     tavro::sizeLine (shimmerLine, tavro::lineLength (0.5, sampleRate));
     shimmerWritePos = 0;
     shimmerReadPos = {};
 
-    setDesign (shimmerHighPass, Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
+    shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
 
     tavro::sizeLine (preDelayLine, tavro::lineLength (0.25, sampleRate));
     preDelayWritePos = 0;
@@ -180,7 +151,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     cherryWritePos = 0;
     cherryPhase = 0.0f;
 
-    setDesign (saltShelf, Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
+    saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
 
     dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
     dryBuffer.clear();
@@ -198,7 +169,7 @@ void TavroReverb::reset()
     reverbCore.reset();
 
     for (auto* pair : filterPairs())
-        resetState (*pair);
+        pair->reset();
 
     shimmerReadPos = {};
 
@@ -260,8 +231,8 @@ void TavroReverb::applyParams()
 
         const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[lowPassCutoff]);
         const auto highPass = juce::jlimit (20.0f, 600.0f, row[highPassCutoff]);
-        setDesign (roomLowPass, Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f));
-        setDesign (roomHighPass, Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f));
+        roomLowPass.setDesign (Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f));
+        roomHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f));
     }
 
     if (std::abs (smoothedTone - lastTone) > 0.0001f)
@@ -275,7 +246,7 @@ void TavroReverb::updateToneFilter()
 
     const auto cutoff = 1000.0f + 15000.0f * t;
     const auto gain = juce::Decibels::decibelsToGain (30.0f * t - 18.0f);
-    setDesign (toneShelf, Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain));
+    toneShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain));
 
     lastTone = smoothedTone;
 }
@@ -392,16 +363,7 @@ void TavroReverb::processCore (juce::AudioBuffer<float>& buffer, int numChannels
 
 void TavroReverb::processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-        auto& highPass = roomHighPass[ch];
-        auto& tone = toneShelf[ch];
-        auto& lowPass = roomLowPass[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = lowPass.processSample (tone.processSample (highPass.processSample (samples[i])));
-    }
+    tavro::processChain (std::array { &roomHighPass, &toneShelf, &roomLowPass }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -445,7 +407,6 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
         {
             auto* samples = buffer.getWritePointer (static_cast<int> (ch));
             auto* line = shimmerLine.getWritePointer (static_cast<int> (ch));
-            auto& highPass = shimmerHighPass[ch];
             auto w = shimmerWritePos;
             auto r = shimmerReadPos[ch];
 
@@ -458,7 +419,7 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
                 const auto weight2 = tavro::shimmerHeadWeight (wrap (writePos - r2 + lineLength), quarterLine);
                 const auto y = weight1 * tavro::readFractional (line, length, r)
                                + weight2 * tavro::readFractional (line, length, r2);
-                const auto hp = highPass.processSample (y);
+                const auto hp = shimmerHighPass.processSample (ch, y);
 
                 line[w] = juce::jlimit (-1.5f, 1.5f, x + feedback * hp);
                 samples[i] = x + amount * hp;
@@ -500,20 +461,12 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
     {
         const auto fs = static_cast<double> (static_cast<float> (sampleRate));
         const auto tilt = 8.0f * (m - 0.5f);
-        setDesign (moodLowShelf, Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)));
-        setDesign (moodHighShelf, Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
+        moodLowShelf.setDesign (Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)));
+        moodHighShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
         lastMood = m;
     }
 
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-        auto& low = moodLowShelf[ch];
-        auto& high = moodHighShelf[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = high.processSample (low.processSample (samples[i]));
-    }
+    tavro::processChain (std::array { &moodLowShelf, &moodHighShelf }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
@@ -591,18 +544,12 @@ void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannel
 void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
 {
     const auto fs = static_cast<double> (static_cast<float> (sampleRate));
-    setDesign (saltShelf, Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
+    saltShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
 
-    const tavro::SaltShaper shape (amount);
-
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-        auto& shelf = saltShelf[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = shelf.processSample (shape (samples[i]));
-    }
+    // The curve has no memory, so shaping the whole block before the shelf
+    // filters it gives what shaping and filtering sample by sample would.
+    shapeStatelessly<tavro::SaltShaper> (buffer, numChannels, numSamples, amount);
+    tavro::processChain (std::array { &saltShelf }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float mixAmount, float hyperMixFactor)
