@@ -45,10 +45,14 @@ namespace tavro
     // may lie before the start of the line.
     inline float readFractional (const float* line, int length, float position)
     {
-        const auto floored = std::floor (position);
-        const auto i0 = wrapIndex (static_cast<int> (floored), length);
+        // The floor of a position within a turn of the line, by truncation
+        // and one step down for a negative fraction: the same integer and the
+        // same fraction as std::floor, without its rounding-mode sequence.
+        auto index = static_cast<int> (position);
+        index -= static_cast<float> (index) > position ? 1 : 0;
+        const auto fraction = position - static_cast<float> (index);
+        const auto i0 = wrapIndex (index, length);
         const auto i1 = nextPosition (i0, length);
-        const auto fraction = position - floored;
         return line[i0] * (1.0f - fraction) + line[i1] * fraction;
     }
 

@@ -51,12 +51,28 @@ namespace tavro
 
         Coefficients coefficients (size_t ch) const { return { b0[ch], b1[ch], b2[ch], a1[ch], a2[ch] }; }
 
-        float processSample (size_t ch, float x)
+        // One channel's filter as plain floats, for a loop that runs one
+        // channel at a time: its state then stays in registers for the block
+        // and goes back into the pair through keep.
+        struct Channel
         {
-            const auto output = b0[ch] * x + state1[ch];
-            state1[ch] = b1[ch] * x - a1[ch] * output + state2[ch];
-            state2[ch] = b2[ch] * x - a2[ch] * output;
-            return output;
+            float b0, b1, b2, a1, a2, state1, state2;
+
+            float processSample (float x)
+            {
+                const auto output = b0 * x + state1;
+                state1 = b1 * x - a1 * output + state2;
+                state2 = b2 * x - a2 * output;
+                return output;
+            }
+        };
+
+        Channel channel (size_t ch) const { return { b0[ch], b1[ch], b2[ch], a1[ch], a2[ch], state1[ch], state2[ch] }; }
+
+        void keep (size_t ch, const Channel& channelState)
+        {
+            state1[ch] = channelState.state1;
+            state2[ch] = channelState.state2;
         }
 
         StereoFrame processFrame (StereoFrame x)
@@ -83,15 +99,23 @@ namespace tavro
 
         if (numChannels == 1)
         {
+            std::array<FilterPair::Channel, N> channels;
+
+            for (size_t f = 0; f < N; ++f)
+                channels[f] = chain[f]->channel (0);
+
             for (int i = 0; i < numSamples; ++i)
             {
                 auto x = left[i];
 
-                for (auto* filter : chain)
-                    x = filter->processSample (0, x);
+                for (auto& filter : channels)
+                    x = filter.processSample (x);
 
                 left[i] = x;
             }
+
+            for (size_t f = 0; f < N; ++f)
+                chain[f]->keep (0, channels[f]);
 
             return;
         }

@@ -407,6 +407,7 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
         {
             auto* samples = buffer.getWritePointer (static_cast<int> (ch));
             auto* line = shimmerLine.getWritePointer (static_cast<int> (ch));
+            auto highPass = shimmerHighPass.channel (ch);
             auto w = shimmerWritePos;
             auto r = shimmerReadPos[ch];
 
@@ -419,7 +420,7 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
                 const auto weight2 = tavro::shimmerHeadWeight (wrap (writePos - r2 + lineLength), quarterLine);
                 const auto y = weight1 * tavro::readFractional (line, length, r)
                                + weight2 * tavro::readFractional (line, length, r2);
-                const auto hp = shimmerHighPass.processSample (ch, y);
+                const auto hp = highPass.processSample (y);
 
                 line[w] = juce::jlimit (-1.5f, 1.5f, x + feedback * hp);
                 samples[i] = x + amount * hp;
@@ -432,6 +433,7 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
             }
 
             shimmerReadPos[ch] = r;
+            shimmerHighPass.keep (ch, highPass);
         }
     }
     else

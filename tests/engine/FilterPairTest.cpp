@@ -102,7 +102,7 @@ TEST (FilterPair, ChainsMatchJucesFilterBitForBitInStereoAndMono)
     }
 }
 
-TEST (FilterPair, SingleSamplesMatchTheBlockAndKeepTheChannelsApart)
+TEST (FilterPair, OneChannelAtATimeMatchesTheBlockAndKeepsTheChannelsApart)
 {
     tavro::FilterPair perSample, perBlock;
     perSample.setDesign (designs[2]);
@@ -112,10 +112,20 @@ TEST (FilterPair, SingleSamplesMatchTheBlockAndKeepTheChannelsApart)
     const auto input = audio;
     tavro::processChain (std::array { &perBlock }, audio, 2, blockSize);
 
-    // Channel 1 first, in full, then channel 0: each lane keeps its own state.
+    // Channel 1 first, in two halves, then channel 0: each channel keeps its
+    // own state.
     for (const auto ch : { 1, 0 })
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (perSample.processSample (static_cast<size_t> (ch), input.getSample (ch, i)), audio.getSample (ch, i));
+    {
+        for (const auto start : { 0, blockSize / 2 })
+        {
+            auto channel = perSample.channel (static_cast<size_t> (ch));
+
+            for (int i = start; i < start + blockSize / 2; ++i)
+                ASSERT_EQ (channel.processSample (input.getSample (ch, i)), audio.getSample (ch, i));
+
+            perSample.keep (static_cast<size_t> (ch), channel);
+        }
+    }
 }
 
 TEST (FilterPair, AMonoDesignLeavesTheSecondChannelAndResetClearsTheState)
@@ -127,8 +137,10 @@ TEST (FilterPair, AMonoDesignLeavesTheSecondChannelAndResetClearsTheState)
     EXPECT_EQ (pair.coefficients (0), juceNormalised (designs[1]));
     EXPECT_EQ (pair.coefficients (1), juceNormalised (designs[0]));
 
-    const auto first = pair.processSample (0, 0.5f);
-    pair.processSample (0, -0.25f);
+    auto channel = pair.channel (0);
+    const auto first = channel.processSample (0.5f);
+    channel.processSample (-0.25f);
+    pair.keep (0, channel);
     pair.reset();
-    EXPECT_EQ (pair.processSample (0, 0.5f), first);
+    EXPECT_EQ (pair.channel (0).processSample (0.5f), first);
 }
