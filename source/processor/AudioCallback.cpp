@@ -22,24 +22,30 @@ namespace
     float crossfade (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& unprocessed,
                      float start, float target, float step)
     {
+        const auto numChannels = block.getNumChannels();
+        const auto numSamples = block.getNumSamples();
+        auto* const* out = block.getArrayOfWritePointers();
+        const auto* const* copy = unprocessed.getArrayOfReadPointers();
+
+        // Within a block the position moves one way only, and stays once it
+        // has arrived.
+        const auto rising = start < target;
         auto m = start;
+        int i = 0;
 
-        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        for (; i < numSamples && (rising ? m < target : m > target); ++i)
         {
-            auto* out = block.getWritePointer (ch);
-            const auto* copy = unprocessed.getReadPointer (ch);
-            m = start;
+            m = rising ? juce::jmin (m + step, target) : juce::jmax (m - step, target);
 
-            for (int i = 0; i < block.getNumSamples(); ++i)
-            {
-                if (m < target)
-                    m = juce::jmin (m + step, target);
-                else if (m > target)
-                    m = juce::jmax (m - step, target);
-
-                out[i] = out[i] * (1.0f - m) + copy[i] * m;
-            }
+            for (int ch = 0; ch < numChannels; ++ch)
+                out[ch][i] = out[ch][i] * (1.0f - m) + copy[ch][i] * m;
         }
+
+        // The rest of the block blends at the target, in a loop without a
+        // ramp, which the compiler runs several samples at a time.
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int j = i; j < numSamples; ++j)
+                out[ch][j] = out[ch][j] * (1.0f - m) + copy[ch][j] * m;
 
         return m;
     }
