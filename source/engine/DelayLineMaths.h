@@ -87,9 +87,15 @@ namespace tavro
 
     // Cross-fade weight of a shimmer read head `distance` samples behind the
     // write position: 1 at a quarter of the line, falling to 0 at no distance
-    // and at half the line and beyond.
-    inline float shimmerHeadWeight (float distance, float quarter)
+    // and at half the line and beyond. The comparisons are those of std::abs
+    // and juce::jlimit, written so that they also work lane by lane on a
+    // StereoFrame (a -0 they leave negative makes no difference to 1 - it).
+    template <typename Frame>
+    Frame shimmerHeadWeight (Frame distance, float quarter)
     {
-        return juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (distance - quarter) / quarter);
+        const Frame zero {};
+        const auto offset = distance - quarter;
+        const auto weight = 1.0f - (offset < 0.0f ? -offset : offset) / quarter;
+        return weight < 0.0f ? zero : (1.0f < weight ? zero + 1.0f : weight);
     }
 }

@@ -122,15 +122,25 @@ namespace tavro
 
         auto* right = buffer.getWritePointer (1);
 
+        // Local copies: the filters' state then stays in registers, where
+        // through the pointers every store of a sample could have changed it.
+        std::array<FilterPair, N> filters;
+
+        for (size_t f = 0; f < N; ++f)
+            filters[f] = *chain[f];
+
         for (int i = 0; i < numSamples; ++i)
         {
             StereoFrame frame { left[i], right[i] };
 
-            for (auto* filter : chain)
-                frame = filter->processFrame (frame);
+            for (auto& filter : filters)
+                frame = filter.processFrame (frame);
 
             left[i] = frame[0];
             right[i] = frame[1];
         }
+
+        for (size_t f = 0; f < N; ++f)
+            *chain[f] = filters[f];
     }
 }

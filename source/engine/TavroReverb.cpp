@@ -4,6 +4,7 @@
 #include "DelayLineMaths.h"
 #include "DriveFlavours.h"
 #include "ModulatedDelay.h"
+#include "ShimmerVoice.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -393,47 +394,42 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
 
     if (s > 0.002f)
     {
-        const auto lineLength = static_cast<float> (length);
-        const auto halfLine = lineLength / 2.0f;
-        const auto quarterLine = lineLength / 4.0f;
         const auto feedback = 0.2f + 0.3f * s;
         const auto amount = 0.18f * s;
+        auto* left = buffer.getWritePointer (0);
+        const std::array lines { shimmerLine.getWritePointer (0), shimmerLine.getWritePointer (1) };
+        auto w = shimmerWritePos;
 
-        // Heads and write position stay inside one turn of the line, so one
-        // conditional subtraction is the exact floating-point remainder.
-        const auto wrap = [lineLength] (float position) { return position >= lineLength ? position - lineLength : position; };
-
-        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+        if (numChannels == 2)
         {
-            auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-            auto* line = shimmerLine.getWritePointer (static_cast<int> (ch));
-            auto highPass = shimmerHighPass.channel (ch);
-            auto w = shimmerWritePos;
-            auto r = shimmerReadPos[ch];
+            const tavro::ShimmerVoice<tavro::StereoFrame> voice { lines, length, feedback, amount };
+            auto* right = buffer.getWritePointer (1);
+            tavro::StereoFrame r { shimmerReadPos[0], shimmerReadPos[1] };
+            auto highPass = shimmerHighPass;
 
             for (int i = 0; i < numSamples; ++i)
             {
-                const auto x = samples[i];
-                const auto r2 = wrap (r + halfLine);
-                const auto writePos = static_cast<float> (w);
-                const auto weight1 = tavro::shimmerHeadWeight (wrap (writePos - r + lineLength), quarterLine);
-                const auto weight2 = tavro::shimmerHeadWeight (wrap (writePos - r2 + lineLength), quarterLine);
-                const auto y = weight1 * tavro::readFractional (line, length, r)
-                               + weight2 * tavro::readFractional (line, length, r2);
-                const auto hp = highPass.processSample (y);
-
-                line[w] = juce::jlimit (-1.5f, 1.5f, x + feedback * hp);
-                samples[i] = x + amount * hp;
-
-                r += 2.0f;
-                if (r >= lineLength)
-                    r -= lineLength;
-
+                const auto y = voice.process (tavro::StereoFrame { left[i], right[i] }, w, r, highPass);
+                left[i] = y[0];
+                right[i] = y[1];
                 w = tavro::nextPosition (w, length);
             }
 
-            shimmerReadPos[ch] = r;
-            shimmerHighPass.keep (ch, highPass);
+            shimmerReadPos = { r[0], r[1] };
+            shimmerHighPass = highPass;
+        }
+        else
+        {
+            const tavro::ShimmerVoice<float> voice { lines, length, feedback, amount };
+            auto highPass = shimmerHighPass.channel (0);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] = voice.process (left[i], w, shimmerReadPos[0], highPass);
+                w = tavro::nextPosition (w, length);
+            }
+
+            shimmerHighPass.keep (0, highPass);
         }
     }
     else
