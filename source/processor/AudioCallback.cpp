@@ -2,6 +2,7 @@
 
 #include "engine/BlockSmoothing.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -28,17 +29,34 @@ namespace
         const auto* const* copy = unprocessed.getArrayOfReadPointers();
 
         // Within a block the position moves one way only, and stays once it
-        // has arrived.
-        const auto rising = start < target;
+        // has arrived. The ramp is worked out a stretch at a time, apart from
+        // the blending, so the blending runs several samples at a time too.
+        constexpr int stretch = 64;
+        std::array<float, stretch> ramp;
         auto m = start;
         int i = 0;
 
-        for (; i < numSamples && (rising ? m < target : m > target); ++i)
+        while (i < numSamples && ! juce::exactlyEqual (m, target))
         {
-            m = rising ? juce::jmin (m + step, target) : juce::jmax (m - step, target);
+            const auto count = juce::jmin (stretch, numSamples - i);
+
+            if (start < target)
+                for (int k = 0; k < count; ++k)
+                    ramp[static_cast<size_t> (k)] = m = juce::jmin (m + step, target);
+            else
+                for (int k = 0; k < count; ++k)
+                    ramp[static_cast<size_t> (k)] = m = juce::jmax (m - step, target);
 
             for (int ch = 0; ch < numChannels; ++ch)
-                out[ch][i] = out[ch][i] * (1.0f - m) + copy[ch][i] * m;
+            {
+                auto* o = out[ch] + i;
+                const auto* c = copy[ch] + i;
+
+                for (int k = 0; k < count; ++k)
+                    o[k] = o[k] * (1.0f - ramp[static_cast<size_t> (k)]) + c[k] * ramp[static_cast<size_t> (k)];
+            }
+
+            i += count;
         }
 
         // The rest of the block blends at the target, in a loop without a
