@@ -83,6 +83,8 @@ namespace
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float quarterTurn = 1.5708f;
 
+    constexpr float kneeStart = 0.94f;
+
     // Joins the straight line at 0.94 and approaches 1 without reaching past
     // it; anything non-finite leaves as silence.
     float softClip (float x)
@@ -92,10 +94,10 @@ namespace
 
         const auto magnitude = std::abs (x);
 
-        if (magnitude < 0.94f)
+        if (magnitude < kneeStart)
             return x;
 
-        return std::copysign (0.94f + 0.06f * std::tanh ((magnitude - 0.94f) / 0.06f), x);
+        return std::copysign (kneeStart + 0.06f * std::tanh ((magnitude - kneeStart) / 0.06f), x);
     }
 }
 
@@ -560,7 +562,13 @@ void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels,
         auto* samples = buffer.getWritePointer (ch);
         const auto* dry = dryBuffer.getReadPointer (ch);
 
+        // The mix alone runs several samples at a time; only the few samples
+        // that reach the knee (or are not finite) go through the clip.
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = softClip (dry[i] * dryGain + samples[i] * wetGain);
+            samples[i] = dry[i] * dryGain + samples[i] * wetGain;
+
+        for (int i = 0; i < numSamples; ++i)
+            if (! (std::abs (samples[i]) < kneeStart))
+                samples[i] = softClip (samples[i]);
     }
 }
