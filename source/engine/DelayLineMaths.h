@@ -27,8 +27,13 @@ namespace tavro
 
     inline int wrapIndex (int index, int length)
     {
-        // Positions stay within one turn of the line, so the division only
-        // runs for indices that are really out of range.
+        // A read behind the write position is usually less than one turn
+        // before the start of the line (for the room modulation most of the
+        // time), so adding one length brings it in; the division only runs
+        // for indices that are really further out.
+        if (index < 0)
+            index += length;
+
         if (index < 0 || index >= length)
             index = ((index % length) + length) % length;
 
