@@ -8,6 +8,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace
@@ -343,13 +344,23 @@ void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChan
         auto w = preDelayWritePos;
         auto r = (w + length - preDelaySamples) % length;
 
-        for (int i = 0; i < numSamples; ++i)
+        // In runs over which neither position reaches the end of the line, so
+        // the inner loop has no wrap to check and can move several samples at
+        // a time.
+        for (int i = 0; i < numSamples;)
         {
-            const auto x = samples[i];
-            samples[i] = line[r];
-            line[w] = x;
-            w = tavro::nextPosition (w, length);
-            r = tavro::nextPosition (r, length);
+            const auto run = std::min ({ numSamples - i, length - w, length - r });
+
+            for (int k = 0; k < run; ++k)
+            {
+                const auto x = samples[i + k];
+                samples[i + k] = line[r + k];
+                line[w + k] = x;
+            }
+
+            i += run;
+            w = w + run == length ? 0 : w + run;
+            r = r + run == length ? 0 : r + run;
         }
     }
 
