@@ -27,8 +27,13 @@ namespace tavro
 
     inline int wrapIndex (int index, int length)
     {
-        // Positions stay within one turn of the line, so the division only
-        // runs for indices that are really out of range.
+        // A read behind the write position is usually less than one turn
+        // before the start of the line (for the room modulation most of the
+        // time), so adding one length brings it in; the division only runs
+        // for indices that are really further out.
+        if (index < 0)
+            index += length;
+
         if (index < 0 || index >= length)
             index = ((index % length) + length) % length;
 
@@ -45,10 +50,14 @@ namespace tavro
     // may lie before the start of the line.
     inline float readFractional (const float* line, int length, float position)
     {
-        const auto floored = std::floor (position);
-        const auto i0 = wrapIndex (static_cast<int> (floored), length);
+        // The floor of a position within a turn of the line, by truncation
+        // and one step down for a negative fraction: the same integer and the
+        // same fraction as std::floor, without its rounding-mode sequence.
+        auto index = static_cast<int> (position);
+        index -= static_cast<float> (index) > position ? 1 : 0;
+        const auto fraction = position - static_cast<float> (index);
+        const auto i0 = wrapIndex (index, length);
         const auto i1 = nextPosition (i0, length);
-        const auto fraction = position - floored;
         return line[i0] * (1.0f - fraction) + line[i1] * fraction;
     }
 
@@ -83,9 +92,15 @@ namespace tavro
 
     // Cross-fade weight of a shimmer read head `distance` samples behind the
     // write position: 1 at a quarter of the line, falling to 0 at no distance
-    // and at half the line and beyond.
-    inline float shimmerHeadWeight (float distance, float quarter)
+    // and at half the line and beyond. The comparisons are those of std::abs
+    // and juce::jlimit, written so that they also work lane by lane on a
+    // StereoFrame (a -0 they leave negative makes no difference to 1 - it).
+    template <typename Frame>
+    Frame shimmerHeadWeight (Frame distance, float quarter)
     {
-        return juce::jlimit (0.0f, 1.0f, 1.0f - std::abs (distance - quarter) / quarter);
+        const Frame zero {};
+        const auto offset = distance - quarter;
+        const auto weight = 1.0f - (offset < 0.0f ? -offset : offset) / quarter;
+        return weight < 0.0f ? zero : (1.0f < weight ? zero + 1.0f : weight);
     }
 }

@@ -4,12 +4,15 @@
 #include "DelayLineMaths.h"
 #include "DriveFlavours.h"
 #include "ModulatedDelay.h"
+#include "ShimmerVoice.h"
 
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
 #include <iterator>
 
 namespace
 {
-    using Design = std::array<float, 6>;
     using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
 
     // Acoustics of the thirteen rooms, by room index (LOBBY .. THE VOID):
@@ -81,21 +84,7 @@ namespace
     constexpr float twoPi = juce::MathConstants<float>::twoPi;
     constexpr float quarterTurn = 1.5708f;
 
-    // Writes a design into the existing coefficient storage of both filters
-    // of a pair (or only the first), leaving their running state alone.
-    template <typename FilterPair>
-    void setDesign (FilterPair& pair, const Design& design, int numChannels = 2)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            *pair[static_cast<size_t> (ch)].coefficients = design;
-    }
-
-    template <typename FilterPair>
-    void resetState (FilterPair& pair)
-    {
-        for (auto& filter : pair)
-            filter.reset();
-    }
+    constexpr float kneeStart = 0.94f;
 
     // Joins the straight line at 0.94 and approaches 1 without reaching past
     // it; anything non-finite leaves as silence.
@@ -106,10 +95,10 @@ namespace
 
         const auto magnitude = std::abs (x);
 
-        if (magnitude < 0.94f)
+        if (magnitude < kneeStart)
             return x;
 
-        return std::copysign (0.94f + 0.06f * std::tanh ((magnitude - 0.94f) / 0.06f), x);
+        return std::copysign (kneeStart + 0.06f * std::tanh ((magnitude - kneeStart) / 0.06f), x);
     }
 }
 
@@ -135,20 +124,6 @@ const char* TavroReverb::driveFlavourName (int index)
     return driveFlavours[juce::jlimit (0, numDriveFlavours - 1, index)].name;
 }
 
-TavroReverb::TavroReverb()
-{
-    // A default filter is first order; turning it into a second-order one
-    // later would make the filter reallocate its state on the audio thread.
-    // Every pair therefore starts as a second-order pass-through.
-    const Design passThrough { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-
-    for (auto* pair : filterPairs())
-    {
-        setDesign (*pair, passThrough);
-        resetState (*pair);
-    }
-}
-
 void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
@@ -157,13 +132,13 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     reverbCore.reset();
 
     for (auto* pair : filterPairs())
-        resetState (*pair);
+        pair->reset();
 
     tavro::sizeLine (shimmerLine, tavro::lineLength (0.5, sampleRate));
     shimmerWritePos = 0;
     shimmerReadPos = {};
 
-    setDesign (shimmerHighPass, Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
+    shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
 
     tavro::sizeLine (preDelayLine, tavro::lineLength (0.25, sampleRate));
     preDelayWritePos = 0;
@@ -180,7 +155,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     cherryWritePos = 0;
     cherryPhase = 0.0f;
 
-    setDesign (saltShelf, Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
+    saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
 
     dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
     dryBuffer.clear();
@@ -198,7 +173,7 @@ void TavroReverb::reset()
     reverbCore.reset();
 
     for (auto* pair : filterPairs())
-        resetState (*pair);
+        pair->reset();
 
     shimmerReadPos = {};
 
@@ -260,8 +235,8 @@ void TavroReverb::applyParams()
 
         const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[lowPassCutoff]);
         const auto highPass = juce::jlimit (20.0f, 600.0f, row[highPassCutoff]);
-        setDesign (roomLowPass, Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f));
-        setDesign (roomHighPass, Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f));
+        roomLowPass.setDesign (Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f));
+        roomHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f));
     }
 
     if (std::abs (smoothedTone - lastTone) > 0.0001f)
@@ -275,7 +250,7 @@ void TavroReverb::updateToneFilter()
 
     const auto cutoff = 1000.0f + 15000.0f * t;
     const auto gain = juce::Decibels::decibelsToGain (30.0f * t - 18.0f);
-    setDesign (toneShelf, Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain));
+    toneShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain));
 
     lastTone = smoothedTone;
 }
@@ -369,13 +344,23 @@ void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChan
         auto w = preDelayWritePos;
         auto r = (w + length - preDelaySamples) % length;
 
-        for (int i = 0; i < numSamples; ++i)
+        // In runs over which neither position reaches the end of the line, so
+        // the inner loop has no wrap to check and can move several samples at
+        // a time.
+        for (int i = 0; i < numSamples;)
         {
-            const auto x = samples[i];
-            samples[i] = line[r];
-            line[w] = x;
-            w = tavro::nextPosition (w, length);
-            r = tavro::nextPosition (r, length);
+            const auto run = std::min ({ numSamples - i, length - w, length - r });
+
+            for (int k = 0; k < run; ++k)
+            {
+                const auto x = samples[i + k];
+                samples[i + k] = line[r + k];
+                line[w + k] = x;
+            }
+
+            i += run;
+            w = w + run == length ? 0 : w + run;
+            r = r + run == length ? 0 : r + run;
         }
     }
 
@@ -392,16 +377,7 @@ void TavroReverb::processCore (juce::AudioBuffer<float>& buffer, int numChannels
 
 void TavroReverb::processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-        auto& highPass = roomHighPass[ch];
-        auto& tone = toneShelf[ch];
-        auto& lowPass = roomLowPass[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = lowPass.processSample (tone.processSample (highPass.processSample (samples[i])));
-    }
+    tavro::processChain (std::array { &roomHighPass, &toneShelf, &roomLowPass }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -431,46 +407,42 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
 
     if (s > 0.002f)
     {
-        const auto lineLength = static_cast<float> (length);
-        const auto halfLine = lineLength / 2.0f;
-        const auto quarterLine = lineLength / 4.0f;
         const auto feedback = 0.2f + 0.3f * s;
         const auto amount = 0.18f * s;
+        auto* left = buffer.getWritePointer (0);
+        const std::array lines { shimmerLine.getWritePointer (0), shimmerLine.getWritePointer (1) };
+        auto w = shimmerWritePos;
 
-        // Heads and write position stay inside one turn of the line, so one
-        // conditional subtraction is the exact floating-point remainder.
-        const auto wrap = [lineLength] (float position) { return position >= lineLength ? position - lineLength : position; };
-
-        for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
+        if (numChannels == 2)
         {
-            auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-            auto* line = shimmerLine.getWritePointer (static_cast<int> (ch));
-            auto& highPass = shimmerHighPass[ch];
-            auto w = shimmerWritePos;
-            auto r = shimmerReadPos[ch];
+            const tavro::ShimmerVoice<tavro::StereoFrame> voice { lines, length, feedback, amount };
+            auto* right = buffer.getWritePointer (1);
+            tavro::StereoFrame r { shimmerReadPos[0], shimmerReadPos[1] };
+            auto highPass = shimmerHighPass;
 
             for (int i = 0; i < numSamples; ++i)
             {
-                const auto x = samples[i];
-                const auto r2 = wrap (r + halfLine);
-                const auto writePos = static_cast<float> (w);
-                const auto weight1 = tavro::shimmerHeadWeight (wrap (writePos - r + lineLength), quarterLine);
-                const auto weight2 = tavro::shimmerHeadWeight (wrap (writePos - r2 + lineLength), quarterLine);
-                const auto y = weight1 * tavro::readFractional (line, length, r)
-                               + weight2 * tavro::readFractional (line, length, r2);
-                const auto hp = highPass.processSample (y);
-
-                line[w] = juce::jlimit (-1.5f, 1.5f, x + feedback * hp);
-                samples[i] = x + amount * hp;
-
-                r += 2.0f;
-                if (r >= lineLength)
-                    r -= lineLength;
-
+                const auto y = voice.process (tavro::StereoFrame { left[i], right[i] }, w, r, highPass);
+                left[i] = y[0];
+                right[i] = y[1];
                 w = tavro::nextPosition (w, length);
             }
 
-            shimmerReadPos[ch] = r;
+            shimmerReadPos = { r[0], r[1] };
+            shimmerHighPass = highPass;
+        }
+        else
+        {
+            const tavro::ShimmerVoice<float> voice { lines, length, feedback, amount };
+            auto highPass = shimmerHighPass.channel (0);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] = voice.process (left[i], w, shimmerReadPos[0], highPass);
+                w = tavro::nextPosition (w, length);
+            }
+
+            shimmerHighPass.keep (0, highPass);
         }
     }
     else
@@ -500,20 +472,12 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
     {
         const auto fs = static_cast<double> (static_cast<float> (sampleRate));
         const auto tilt = 8.0f * (m - 0.5f);
-        setDesign (moodLowShelf, Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)));
-        setDesign (moodHighShelf, Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
+        moodLowShelf.setDesign (Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)));
+        moodHighShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
         lastMood = m;
     }
 
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-        auto& low = moodLowShelf[ch];
-        auto& high = moodHighShelf[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = high.processSample (low.processSample (samples[i]));
-    }
+    tavro::processChain (std::array { &moodLowShelf, &moodHighShelf }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
@@ -591,18 +555,12 @@ void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannel
 void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
 {
     const auto fs = static_cast<double> (static_cast<float> (sampleRate));
-    setDesign (saltShelf, Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
+    saltShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
 
-    const tavro::SaltShaper shape (amount);
-
-    for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (static_cast<int> (ch));
-        auto& shelf = saltShelf[ch];
-
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = shelf.processSample (shape (samples[i]));
-    }
+    // The curve has no memory, so shaping the whole block before the shelf
+    // filters it gives what shaping and filtering sample by sample would.
+    shapeStatelessly<tavro::SaltShaper> (buffer, numChannels, numSamples, amount);
+    tavro::processChain (std::array { &saltShelf }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float mixAmount, float hyperMixFactor)
@@ -615,7 +573,13 @@ void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels,
         auto* samples = buffer.getWritePointer (ch);
         const auto* dry = dryBuffer.getReadPointer (ch);
 
+        // The mix alone runs several samples at a time; only the few samples
+        // that reach the knee (or are not finite) go through the clip.
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = softClip (dry[i] * dryGain + samples[i] * wetGain);
+            samples[i] = dry[i] * dryGain + samples[i] * wetGain;
+
+        for (int i = 0; i < numSamples; ++i)
+            if (! (std::abs (samples[i]) < kneeStart))
+                samples[i] = softClip (samples[i]);
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FilterPair.h"
 #include "FiniteControl.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -15,7 +15,7 @@
 class TavroReverb
 {
 public:
-    TavroReverb();
+    TavroReverb() = default;
 
     // The sizes of the engine's tables: the rows of kRooms (one per room
     // index) and of kAlgo (one per algorithm), and the drive flavours (one per
@@ -34,12 +34,11 @@ public:
     void process (juce::AudioBuffer<float>& buffer);
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
-    using FilterPair = std::array<Filter, 2>;
+    using FilterPair = tavro::FilterPair;
     using Line = juce::AudioBuffer<float>;
 
     // Every filter pair of the engine, for what happens to all of them alike:
-    // their first design, and every reset.
+    // every reset.
     auto filterPairs()
     {
         return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };

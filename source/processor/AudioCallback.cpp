@@ -2,6 +2,7 @@
 
 #include "engine/BlockSmoothing.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -22,24 +23,47 @@ namespace
     float crossfade (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& unprocessed,
                      float start, float target, float step)
     {
+        const auto numChannels = block.getNumChannels();
+        const auto numSamples = block.getNumSamples();
+        auto* const* out = block.getArrayOfWritePointers();
+        const auto* const* copy = unprocessed.getArrayOfReadPointers();
+
+        // Within a block the position moves one way only, and stays once it
+        // has arrived. The ramp is worked out a stretch at a time, apart from
+        // the blending, so the blending runs several samples at a time too.
+        constexpr int stretch = 64;
+        std::array<float, stretch> ramp;
         auto m = start;
+        int i = 0;
 
-        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        while (i < numSamples && ! juce::exactlyEqual (m, target))
         {
-            auto* out = block.getWritePointer (ch);
-            const auto* copy = unprocessed.getReadPointer (ch);
-            m = start;
+            const auto count = juce::jmin (stretch, numSamples - i);
 
-            for (int i = 0; i < block.getNumSamples(); ++i)
+            if (start < target)
+                for (int k = 0; k < count; ++k)
+                    ramp[static_cast<size_t> (k)] = m = juce::jmin (m + step, target);
+            else
+                for (int k = 0; k < count; ++k)
+                    ramp[static_cast<size_t> (k)] = m = juce::jmax (m - step, target);
+
+            for (int ch = 0; ch < numChannels; ++ch)
             {
-                if (m < target)
-                    m = juce::jmin (m + step, target);
-                else if (m > target)
-                    m = juce::jmax (m - step, target);
+                auto* o = out[ch] + i;
+                const auto* c = copy[ch] + i;
 
-                out[i] = out[i] * (1.0f - m) + copy[i] * m;
+                for (int k = 0; k < count; ++k)
+                    o[k] = o[k] * (1.0f - ramp[static_cast<size_t> (k)]) + c[k] * ramp[static_cast<size_t> (k)];
             }
+
+            i += count;
         }
+
+        // The rest of the block blends at the target, in a loop without a
+        // ramp, which the compiler runs several samples at a time.
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int j = i; j < numSamples; ++j)
+                out[ch][j] = out[ch][j] * (1.0f - m) + copy[ch][j] * m;
 
         return m;
     }

@@ -2,6 +2,8 @@
 
 #include "engine/TavroReverb.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <array>
 #include <cmath>
 

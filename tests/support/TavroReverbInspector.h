@@ -2,6 +2,8 @@
 
 #include "engine/TavroReverb.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 // Read-only view of the engine's private state for the tests: every accessor
 // is const and hands out values or const references.
 class TavroReverbInspector
@@ -18,13 +20,13 @@ public:
     int preDelaySamples() const { return engine.preDelaySamples; }
     const juce::AudioBuffer<float>& dryBuffer() const { return engine.dryBuffer; }
 
-    const Coefficients& toneShelf (size_t ch) const { return *engine.toneShelf[ch].coefficients; }
-    const Coefficients& roomLowPass (size_t ch) const { return *engine.roomLowPass[ch].coefficients; }
-    const Coefficients& roomHighPass (size_t ch) const { return *engine.roomHighPass[ch].coefficients; }
-    const Coefficients& shimmerHighPass (size_t ch) const { return *engine.shimmerHighPass[ch].coefficients; }
-    const Coefficients& moodLowShelf (size_t ch) const { return *engine.moodLowShelf[ch].coefficients; }
-    const Coefficients& moodHighShelf (size_t ch) const { return *engine.moodHighShelf[ch].coefficients; }
-    const Coefficients& saltShelf (size_t ch) const { return *engine.saltShelf[ch].coefficients; }
+    Coefficients toneShelf (size_t ch) const { return design (engine.toneShelf, ch); }
+    Coefficients roomLowPass (size_t ch) const { return design (engine.roomLowPass, ch); }
+    Coefficients roomHighPass (size_t ch) const { return design (engine.roomHighPass, ch); }
+    Coefficients shimmerHighPass (size_t ch) const { return design (engine.shimmerHighPass, ch); }
+    Coefficients moodLowShelf (size_t ch) const { return design (engine.moodLowShelf, ch); }
+    Coefficients moodHighShelf (size_t ch) const { return design (engine.moodHighShelf, ch); }
+    Coefficients saltShelf (size_t ch) const { return design (engine.saltShelf, ch); }
 
     const Line& preDelayLine() const { return engine.preDelayLine; }
     const Line& roomModLine() const { return engine.roomModLine; }
@@ -58,5 +60,13 @@ public:
     float smoothedDrive() const { return engine.smoothedDrive; }
 
 private:
+    // A channel's design as JUCE's own coefficients, so the tests can ask
+    // them for a response.
+    static Coefficients design (const tavro::FilterPair& pair, size_t ch)
+    {
+        const auto c = pair.coefficients (ch);
+        return Coefficients (c[0], c[1], c[2], 1.0f, c[3], c[4]);
+    }
+
     const TavroReverb& engine;
 };
