@@ -127,34 +127,17 @@ const char* TavroReverb::driveFlavourName (int index)
 void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
-
     reverbCore.setSampleRate (sampleRate);
-    reverbCore.reset();
 
-    for (auto* pair : filterPairs())
-        pair->reset();
-
+    // Lines and designs follow the rate; every running state (lines, write
+    // positions, phases, filter states) starts from nothing in reset below.
     tavro::sizeLine (shimmerLine, tavro::lineLength (0.5, sampleRate));
-    shimmerWritePos = 0;
-    shimmerReadPos = {};
+    tavro::sizeLine (preDelayLine, tavro::lineLength (0.25, sampleRate));
+    tavro::sizeLine (roomModLine, tavro::lineLength (0.008, sampleRate));
+    tavro::sizeLine (flangerLine, tavro::lineLength (0.012, sampleRate));
+    tavro::sizeLine (cherryLine, tavro::lineLength (0.003, sampleRate));
 
     shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
-
-    tavro::sizeLine (preDelayLine, tavro::lineLength (0.25, sampleRate));
-    preDelayWritePos = 0;
-
-    tavro::sizeLine (roomModLine, tavro::lineLength (0.008, sampleRate));
-    roomModWritePos = 0;
-    roomModPhase = 0.0f;
-
-    tavro::sizeLine (flangerLine, tavro::lineLength (0.012, sampleRate));
-    flangerWritePos = 0;
-    flangerPhase = 0.0f;
-
-    tavro::sizeLine (cherryLine, tavro::lineLength (0.003, sampleRate));
-    cherryWritePos = 0;
-    cherryPhase = 0.0f;
-
     saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
 
     dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);

@@ -15,6 +15,9 @@ namespace
     // Mono and stereo are the only layouts the buses accept.
     constexpr int maxChannels = 2;
 
+    // A host that names no rate gets 48 kHz, in the engine and in the callback.
+    constexpr double fallbackSampleRate = 48000.0;
+
     float clampUnit (const std::atomic<float>* raw) { return juce::jlimit (0.0f, 1.0f, raw->load()); }
 
     // Moves the bypass position one step per sample toward its target, every channel
@@ -83,9 +86,6 @@ namespace
 
 void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // A host that names no rate gets the 48 kHz the callback assumes then too.
-    constexpr double fallbackSampleRate = 48000.0;
-
     // Engine and copy get room for the longest sub-block rather than the
     // announced block size, so a host that sends more than it announced never
     // makes the audio thread allocate.
@@ -166,7 +166,7 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 
     reverb.process (block);
 
-    const auto sampleRate = getSampleRate() > 0.0 ? static_cast<float> (getSampleRate()) : 48000.0f;
+    const auto sampleRate = static_cast<float> (getSampleRate() > 0.0 ? getSampleRate() : fallbackSampleRate);
 
     const auto fadeStep = 1.0f / juce::jmax (0.02f * sampleRate, 1.0f);
     const auto bypassTarget = bypassParam->load() >= 0.5f ? 1.0f : 0.0f;
