@@ -97,7 +97,7 @@ void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
     peakLeft = 0.0f;
     peakRight = 0.0f;
     preparedForAudio = true;
-    restoringUntilAudio = true;
+    programRequest.activated();
 }
 
 void TavroAudioProcessor::releaseResources()
@@ -109,7 +109,7 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
-    restoringUntilAudio = false;
+    const auto waitingProgram = programRequest.audioBlockRuns();
 
     if (! preparedForAudio)
         return;
@@ -127,7 +127,7 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     for (int start = 0; start < numSamples; start += maxSubBlockSamples)
     {
         juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (maxSubBlockSamples, numSamples - start));
-        processSubBlock (block);
+        processSubBlock (block, waitingProgram);
     }
 
     const auto left = buffer.getMagnitude (0, 0, numSamples);
@@ -135,7 +135,15 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     peakRight = numChannels > 1 ? buffer.getMagnitude (1, 0, numSamples) : left;
 }
 
-void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
+void TavroAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // The host's own bypass: the sound passes untouched, and a program asked
+    // for meanwhile still falls due.
+    programRequest.audioBlockRuns();
+    juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
+}
+
+void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block, int waitingProgram)
 {
     const auto numSamples = block.getNumSamples();
 
@@ -152,9 +160,22 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     reverb.garnishIndex = juce::jlimit (0, TavroReverb::numDriveFlavours - 1, static_cast<int> (garnishParam->load()));
     reverb.targetMood = clampUnit (moodParam);
 
+    // A program the host asked for sounds from this block on; the message
+    // thread loads it into the parameters shortly after.
+    if (waitingProgram >= 0)
+    {
+        const auto& program = rooms[static_cast<size_t> (juce::jlimit (0, numRooms() - 1, waitingProgram))];
+        reverb.targetSize = program.size;
+        reverb.targetDecay = program.decay;
+        reverb.targetTone = program.tone;
+        reverb.targetMix = program.mix;
+    }
+
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
-    if (const auto room = static_cast<int> (roomParam->load()); room != lastSeenRoom)
+    const auto room = waitingProgram >= 0 ? juce::jlimit (0, numRooms() - 1, waitingProgram) : static_cast<int> (roomParam->load());
+
+    if (room != lastSeenRoom)
     {
         reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
         currentRoom = room;

@@ -2,6 +2,7 @@
 
 #include "engine/TavroReverb.h"
 #include "processor/HostProgramDisplay.h"
+#include "processor/ProgramRequest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,6 +38,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -88,13 +91,6 @@ private:
     // through untouched: some hosts call process before or during activation.
     std::atomic<bool> preparedForAudio { false };
 
-    // Set by a prepare and by a state restore, cleared by the next audio
-    // block: program requests in between come from a host re-selecting what it
-    // remembers while it reopens a project (Ardour does it between prepare and
-    // the restore, and then pushes the program's values back over the restored
-    // ones).
-    std::atomic<bool> restoringUntilAudio { false };
-
     // The unprocessed block that the bypass crossfade blends back; sized once in
     // prepareToPlay for the largest block and layout, so the audio thread never
     // allocates it.
@@ -103,7 +99,16 @@ private:
     // Declared after currentRoom, which it watches, and destroyed first.
     HostProgramDisplay programDisplay { *this, currentRoom };
 
-    void processSubBlock (juce::AudioBuffer<float>& block);
+    // Declared after the parameters it loads, and destroyed first.
+    ProgramRequest programRequest { [this] (int program) { loadProgram (program); } };
+
+    // Loads a room's four preset values and the room itself. Message thread.
+    void loadProgram (int index);
+
+    // The program a host asked for is heard from the first block after the
+    // request, before the message thread has loaded it: the engine gets its
+    // values instead of the parameters' until then. -1 when none waits.
+    void processSubBlock (juce::AudioBuffer<float>& block, int waitingProgram);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessor)
 };

@@ -69,5 +69,8 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     if (state.hasProperty (currentRoomId))
         currentRoom = juce::jlimit (0, numRooms() - 1, static_cast<int> (state.getProperty (currentRoomId)));
 
-    restoringUntilAudio = true;
+    // A program asked for before this state is older than it; the host's
+    // display may still show that program.
+    if (programRequest.restored())
+        programDisplay.retell();
 }
