@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+class AbSlots;
 class TavroReverb;
 
 // The bodies of the page's native functions. Each takes the page's argument
@@ -29,6 +30,15 @@ namespace NativeFunctions
     juce::var setFlanger (TavroReverb&, const Args&);
     juce::var setHyper (TavroReverb&, const Args&);
 
+    // What the page sets besides the host parameters, as this instance holds
+    // it: { algorithm, flanger, hyper: { size, decay, tone, mix },
+    // ab: { a, b } }, each slot null or { room, size, decay, tone, mix }.
+    juce::var getPageState (const TavroReverb&, const AbSlots&, const Args&);
+
+    // Stores A/B slot "a" or "b" (argument 0) from an object with the five
+    // numbers of a slot (argument 1); anything else empties the slot.
+    juce::var setAbSlot (AbSlots&, const Args&);
+
     // Utilities.
     juce::var tapTempo (const Args&);
     using UrlLauncher = std::function<bool (const juce::URL&)>;
@@ -43,6 +53,7 @@ namespace NativeFunctions
     {
         juce::AudioProcessorValueTreeState& apvts;
         TavroReverb& reverb;
+        AbSlots& slots;
         UrlLauncher launch;
         std::function<void()> pageReady;
     };
@@ -70,6 +81,8 @@ namespace NativeFunctions
         Entry { "setFlanger",     [] (Target& t, const Args& a) { return setFlanger (t.reverb, a); } },
         Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.apvts, a); } },
         Entry { "setHyper",       [] (Target& t, const Args& a) { return setHyper (t.reverb, a); } },
+        Entry { "getPageState",   [] (Target& t, const Args& a) { return getPageState (t.reverb, t.slots, a); } },
+        Entry { "setAbSlot",      [] (Target& t, const Args& a) { return setAbSlot (t.slots, a); } },
         Entry { "frontendReady",  [] (Target& t, const Args&)   { return frontendReady (t.pageReady); } },
         Entry { "openUrl",        [] (Target& t, const Args& a) { return openUrl (a, t.launch); } },
         // clang-format on

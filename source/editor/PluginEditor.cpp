@@ -53,6 +53,7 @@ TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p, co
       processorRef (p),
       nativeTarget { p.apvts,
                      p.reverb,
+                     p.abSlots,
                      [] (const juce::URL& u) { return u.launchInDefaultBrowser(); },
                      [this] { revealBrowser (RevealPath::frontendReady); } }
 {

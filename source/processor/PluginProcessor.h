@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TavroReverb.h"
+#include "processor/AbSlots.h"
 #include "processor/HostProgramDisplay.h"
 #include "processor/ProgramRequest.h"
 
@@ -66,6 +67,9 @@ public:
     std::atomic<float> peakLeft;
     std::atomic<float> peakRight;
     TavroReverb reverb;
+
+    // The page's A/B slots, kept with the project.
+    AbSlots abSlots;
 
 private:
     std::atomic<float>* sizeParam = nullptr;

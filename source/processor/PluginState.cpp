@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "processor/PageSettingsState.h"
+
 namespace
 {
     const juce::Identifier currentRoomId { "currentRoom" };
@@ -47,6 +49,7 @@ void TavroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     state.setProperty (currentRoomId, currentRoom.load(), nullptr);
     state.setProperty (schemaVersionId, schemaVersion, nullptr);
+    PageSettingsState::write (state, reverb, abSlots);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -61,6 +64,7 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+    PageSettingsState::restore (state, reverb, abSlots);
     keepUnmentionedParameters (state, apvts.copyState());
     completeMissingValues (state, apvts);
     apvts.replaceState (state);
