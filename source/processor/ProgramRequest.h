@@ -16,11 +16,14 @@
 // - asked just after a restore, before any audio: the host restating what it
 //   remembers, which the restored state supersedes: dropped;
 // - otherwise the request waits. A restore after it cancels it (the restored
-//   state is newer); the next audio block, bypassed or not, makes it due, and
-//   without audio it falls due after a short wait.
+//   state is newer; loading the program first would not do, since the host
+//   hears of the values it loads and Ardour plays them back over the restored
+//   ones); the next audio block, bypassed or not, makes it due, and without
+//   audio it falls due after a short wait.
 // A due request is loaded on the message thread by a timer: loading notifies
 // the host and the parameters' listeners, which the audio thread must not do.
-// Until then the audio thread may sound the waiting program (waitingForAudio).
+// Until then the audio thread may sound the waiting program, which
+// audioBlockRuns answers.
 class ProgramRequest : private juce::Timer
 {
 public:
