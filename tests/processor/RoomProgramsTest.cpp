@@ -222,10 +222,13 @@ TEST (RoomPrograms, AProgramAskedOnTheAudioThreadIsLoadedOnTheMessageThread)
     } threads;
     p.addListener (&threads);
 
+    // The host sends the change again in the next call, when the block has
+    // already made THE VOID the current room: it must still be loaded.
     std::thread audioThread ([&] {
         p.setCurrentProgram (12);
         audio.clear();
         p.processBlock (audio, midi);
+        p.setCurrentProgram (12);
     });
     audioThread.join();
 
