@@ -1,7 +1,7 @@
 #include "NativeFunctions.h"
 
 #include "engine/TavroReverb.h"
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterTable.h"
 
 #include <algorithm>
 #include <array>
@@ -210,19 +210,9 @@ juce::var NativeFunctions::getAllParams (juce::AudioProcessorValueTreeState& apv
     auto* snapshot = new juce::DynamicObject();
     const juce::var result (snapshot);
 
-    const auto addParamValue = [&] (const char* id) {
-        if (const auto* raw = apvts.getRawParameterValue (id))
-            snapshot->setProperty (id, static_cast<double> (raw->load()));
-    };
-
-    for (const auto* id : { param::size, param::decay, param::tone, param::mix, param::shimmer, param::drive, param::garnish, param::mood })
-        addParamValue (id);
-
-    if (const auto* room = apvts.getRawParameterValue (param::room))
-        snapshot->setProperty (param::room, static_cast<int> (room->load()));
-
-    if (const auto* bypass = apvts.getRawParameterValue (param::bypass))
-        snapshot->setProperty (param::bypass, bypass->load() >= 0.5f);
+    for (const auto& row : tavro::parameters)
+        if (const auto* raw = apvts.getRawParameterValue (row.id))
+            snapshot->setProperty (row.id, tavro::pageValue (row, raw->load()));
 
     return result;
 }

@@ -18,7 +18,9 @@ namespace
     // A host that names no rate gets 48 kHz, in the engine and in the callback.
     constexpr double fallbackSampleRate = 48000.0;
 
-    float clampUnit (const std::atomic<float>* raw) { return juce::jlimit (0.0f, 1.0f, raw->load()); }
+    constexpr auto roomRow = tavro::parameterIndex (tavro::param::room);
+    constexpr auto bypassRow = tavro::parameterIndex (tavro::param::bypass);
+    constexpr auto outputRow = tavro::parameterIndex (tavro::param::output);
 
     // Moves the bypass position one step per sample toward its target, every channel
     // following the same ramp, and blends processed and unprocessed accordingly.
@@ -135,6 +137,19 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     peakRight = numChannels > 1 ? buffer.getMagnitude (1, 0, numSamples) : left;
 }
 
+void TavroAudioProcessor::handParametersToEngine()
+{
+    for (size_t i = 0; i < tavro::numParameters; ++i)
+    {
+        const auto& row = tavro::parameters[i];
+
+        if (row.engineValue != nullptr)
+            reverb.*row.engineValue = juce::jlimit (row.minimum, row.maximum, rawParameterValues[i]->load());
+        else if (row.engineIndex != nullptr)
+            reverb.*row.engineIndex = juce::jlimit (0, row.numChoices() - 1, static_cast<int> (rawParameterValues[i]->load()));
+    }
+}
+
 void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 {
     const auto numSamples = block.getNumSamples();
@@ -142,19 +157,11 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         block.clear (ch, 0, numSamples);
 
-    reverb.targetSize = clampUnit (sizeParam);
-    reverb.targetDecay = clampUnit (decayParam);
-    reverb.targetTone = clampUnit (toneParam);
-    reverb.targetMix = clampUnit (mixParam);
-    reverb.targetShimmer = clampUnit (shimmerParam);
-    reverb.targetPreDelay = clampUnit (predelayParam);
-    reverb.targetDrive = clampUnit (driveParam);
-    reverb.garnishIndex = juce::jlimit (0, TavroReverb::numDriveFlavours - 1, static_cast<int> (garnishParam->load()));
-    reverb.targetMood = clampUnit (moodParam);
+    handParametersToEngine();
 
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
-    if (const auto room = static_cast<int> (roomParam->load()); room != lastSeenRoom)
+    if (const auto room = static_cast<int> (rawParameterValues[roomRow]->load()); room != lastSeenRoom)
     {
         reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
         currentRoom = room;
@@ -169,10 +176,12 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     const auto sampleRate = static_cast<float> (getSampleRate() > 0.0 ? getSampleRate() : fallbackSampleRate);
 
     const auto fadeStep = 1.0f / juce::jmax (0.02f * sampleRate, 1.0f);
-    const auto bypassTarget = bypassParam->load() >= 0.5f ? 1.0f : 0.0f;
+    const auto bypassTarget = rawParameterValues[bypassRow]->load() >= 0.5f ? 1.0f : 0.0f;
     bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
 
-    const auto gainTarget = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputDecibels.read (*outputParam)));
+    const auto& output = tavro::parameters[outputRow];
+    const auto decibels = juce::jlimit (output.minimum, output.maximum, outputDecibels.read (*rawParameterValues[outputRow]));
+    const auto gainTarget = juce::Decibels::decibelsToGain (decibels);
     const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
                                             tavro::blockSmoothingCoefficient (numSamples, sampleRate));
     smoothedOutputGain = gain;

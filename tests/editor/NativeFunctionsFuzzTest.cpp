@@ -191,7 +191,7 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
             if (name == "getAllParams")
             {
                 ASSERT_NE (answer.getDynamicObject(), nullptr);
-                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 10);
+                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 12);
             }
             else if (name == "loadJsState")
             {
