@@ -376,6 +376,38 @@ TEST (ParameterHandOver, EveryValueReachesItsEngineField)
     EXPECT_EQ (processor.getCurrentProgram(), 9);
 }
 
+// The parameters keep their values in range; the bounds on the way to the
+// engine are what keeps a raw value written past them out of its tables.
+TEST (ParameterHandOver, ValuesPastTheirRangeReachTheEngineClamped)
+{
+    TavroAudioProcessor processor;
+    prepare (processor, 48000.0, 512);
+    auto& engine = processor.reverb;
+
+    const std::vector<std::tuple<const char*, float, float, std::function<float()>>> cases {
+        // clang-format off
+        { "size",     1.7f,  1.0f, [&] { return engine.targetSize.load(); } },
+        { "predelay", -0.3f, 0.0f, [&] { return engine.targetPreDelay.load(); } },
+        { "mood",     2.0f,  1.0f, [&] { return engine.targetMood.load(); } },
+        { "garnish",  9.0f,  4.0f, [&] { return static_cast<float> (engine.garnishIndex.load()); } },
+        { "room",     20.0f, 12.0f, [&] { return static_cast<float> (engine.roomIndex.load()); } },
+        // clang-format on
+    };
+
+    for (const auto& [id, value, expected, field] : cases)
+        processor.apvts.getRawParameterValue (id)->store (value);
+
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    render (processor, audio, 64);
+
+    for (const auto& [id, value, expected, field] : cases)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_FLOAT_EQ (field(), expected);
+    }
+}
+
 TEST (ParameterHandOver, RoomGoesOverOnChangeAndOnTheFirstBlockAfterPrepare)
 {
     TavroAudioProcessor processor;
