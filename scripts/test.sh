@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite. Editor tests need a
-# display: without one, the run happens inside a private Xvfb server.
+# Builds everything, checks the code's format and runs the whole test suite.
+# Editor tests need a display: without one, the run happens inside a private
+# Xvfb server.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${TAVRO_BUILD_DIR:-$root/build}"
 
 "$root/scripts/compile.sh"
+"$root/scripts/check-format.sh"
 
 run=(ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)")
 if [ -z "${DISPLAY:-}" ]; then

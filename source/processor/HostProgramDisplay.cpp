@@ -2,11 +2,11 @@
 
 namespace
 {
-// Quick enough that the display follows a gesture, rare enough to cost nothing.
-constexpr int lookIntervalMs = 50;
+    // Quick enough that the display follows a gesture, rare enough to cost nothing.
+    constexpr int lookIntervalMs = 50;
 
-// No room has this index, so the next look always reports.
-constexpr int unknownRoom = -1;
+    // No room has this index, so the next look always reports.
+    constexpr int unknownRoom = -1;
 } // namespace
 
 HostProgramDisplay::HostProgramDisplay (juce::AudioProcessor& processorToReport, const std::atomic<int>& roomToShow)
