@@ -15,6 +15,9 @@ class TavroReverb;
 // from script and are treated as untrusted: any type or size is absorbed.
 namespace NativeFunctions
 {
+    // The page's arguments, as the web view hands them over.
+    using Args = juce::Array<juce::var>;
+
     // Host parameters and rooms.
     juce::var setParam (juce::AudioProcessorValueTreeState&, const Args&);
     juce::var selectRoom (juce::AudioProcessorValueTreeState&, const Args&);
@@ -28,6 +31,12 @@ namespace NativeFunctions
     juce::var setAlgorithm (TavroReverb&, const Args&);
     juce::var setFlanger (TavroReverb&, const Args&);
     juce::var setHyper (TavroReverb&, const Args&);
+
+    // The page's own settings, in the page-state file.
+    // "persistJsState": writes the first argument's text into the file.
+    juce::var persistJsState (const Args&, const juce::File& file);
+    // "loadJsState": the file's text, or the empty text when there is none.
+    juce::var loadJsState (const Args&, const juce::File& file);
 
     // Utilities.
     juce::var tapTempo (const Args&);

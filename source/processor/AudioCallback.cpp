@@ -10,17 +10,17 @@ namespace
     // The longest block handed to the engine at once. A host block beyond it is
     // worked through in consecutive sub-blocks of at most this length, so every
     // buffer the callback needs has a known size.
-    constexpr int maxSubBlockSamples = 8192;
+    constexpr int kMaxSubBlockSamples = 8192;
 
     // Mono and stereo are the only layouts the buses accept.
-    constexpr int maxChannels = 2;
+    constexpr int kMaxChannels = 2;
 
     // A host that names no rate gets 48 kHz, in the engine and in the callback.
-    constexpr double fallbackSampleRate = 48000.0;
+    constexpr double kFallbackSampleRate = 48000.0;
 
-    constexpr auto roomRow = tavro::parameterIndex (tavro::param::room);
-    constexpr auto bypassRow = tavro::parameterIndex (tavro::param::bypass);
-    constexpr auto outputRow = tavro::parameterIndex (tavro::param::output);
+    constexpr auto kRoomRow = tavro::parameterIndex (tavro::param::room);
+    constexpr auto kBypassRow = tavro::parameterIndex (tavro::param::bypass);
+    constexpr auto kOutputRow = tavro::parameterIndex (tavro::param::output);
 
     // Moves the bypass position one step per sample toward its target, every channel
     // following the same ramp, and blends processed and unprocessed accordingly.
@@ -91,8 +91,8 @@ void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
     // Engine and copy get room for the longest sub-block rather than the
     // announced block size, so a host that sends more than it announced never
     // makes the audio thread allocate.
-    reverb.prepare (sampleRate > 0.0 ? sampleRate : fallbackSampleRate, maxSubBlockSamples);
-    bypassCopy.setSize (maxChannels, maxSubBlockSamples, false, false, true);
+    reverb.prepare (sampleRate > 0.0 ? sampleRate : kFallbackSampleRate, kMaxSubBlockSamples);
+    bypassCopy.setSize (kMaxChannels, kMaxSubBlockSamples, false, false, true);
 
     lastSeenRoom = -1;
     bypassMix = 0.0f;
@@ -126,9 +126,9 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // allocates nothing.
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int start = 0; start < numSamples; start += maxSubBlockSamples)
+    for (int start = 0; start < numSamples; start += kMaxSubBlockSamples)
     {
-        juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (maxSubBlockSamples, numSamples - start));
+        juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (kMaxSubBlockSamples, numSamples - start));
         processSubBlock (block);
     }
 
@@ -161,7 +161,7 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
-    if (const auto room = static_cast<int> (rawParameterValues[roomRow]->load()); room != lastSeenRoom)
+    if (const auto room = static_cast<int> (rawParameterValues[kRoomRow]->load()); room != lastSeenRoom)
     {
         reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
         currentRoom = room;
@@ -173,14 +173,14 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 
     reverb.process (block);
 
-    const auto sampleRate = static_cast<float> (getSampleRate() > 0.0 ? getSampleRate() : fallbackSampleRate);
+    const auto sampleRate = static_cast<float> (getSampleRate() > 0.0 ? getSampleRate() : kFallbackSampleRate);
 
     const auto fadeStep = 1.0f / juce::jmax (0.02f * sampleRate, 1.0f);
-    const auto bypassTarget = rawParameterValues[bypassRow]->load() >= 0.5f ? 1.0f : 0.0f;
+    const auto bypassTarget = rawParameterValues[kBypassRow]->load() >= 0.5f ? 1.0f : 0.0f;
     bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
 
-    const auto& output = tavro::parameters[outputRow];
-    const auto decibels = juce::jlimit (output.minimum, output.maximum, outputDecibels.read (*rawParameterValues[outputRow]));
+    const auto& output = tavro::parameters[kOutputRow];
+    const auto decibels = juce::jlimit (output.minimum, output.maximum, outputDecibels.read (*rawParameterValues[kOutputRow]));
     const auto gainTarget = juce::Decibels::decibelsToGain (decibels);
     const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
                                             tavro::blockSmoothingCoefficient (numSamples, sampleRate));
