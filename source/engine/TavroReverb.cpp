@@ -753,6 +753,15 @@ void TavroReverb::processCherry (juce::AudioBuffer<float>& buffer, int numChanne
         return;
     }
 
+    if (! shape.moving && ! sweep.moving() && ! vibrato.moving())
+    {
+        line.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, half] (float x, float lfo, const tavro::DelayTap& tap, int) {
+            tap.write (shape.to (x));
+            return tap.read (tavro::sweptDelay (lfo, half));
+        });
+        return;
+    }
+
     line.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, &sweep, &vibrato] (float x, float lfo, const tavro::DelayTap& tap, int i) {
         const auto y = shape (i, x);
         tap.write (y);
@@ -770,11 +779,23 @@ void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannel
         auto* samples = buffer.getWritePointer (static_cast<int> (ch));
         auto previous = lemonPrev[ch];
 
-        for (int i = 0; i < numSamples; ++i)
+        if (shape.moving)
         {
-            const auto x = samples[i];
-            samples[i] = shape (i, x, previous);
-            previous = x;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = samples[i];
+                samples[i] = shape (i, x, previous);
+                previous = x;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = samples[i];
+                samples[i] = shape.to (x, previous);
+                previous = x;
+            }
         }
 
         lemonPrev[ch] = previous;
