@@ -63,11 +63,14 @@ namespace
         return row[modulationDepth] > 0.01f && row[modulationRate] > 0.001f ? 1.0f : 0.0f;
     }
 
-    // How long a room change takes: every value of the room glides from the
-    // old room's to the new one's over this time. Long enough that the
-    // filters, the modulation and the pre-delay move without a click, short
-    // enough that a room chosen on the page sounds at once (the core's own
-    // parameters glide over 10 ms).
+    // How long a room change takes: the room's values glide from the old
+    // room's to the new one's over this time, and the pre-delay cross-fades
+    // from the old room's delay to the new one's. Long enough that filters,
+    // modulation and delay move without a click, short enough that a room
+    // chosen on the page sounds at once (the core's own parameters glide
+    // over 10 ms). The pre-delay cross-fades rather than glides: between
+    // rooms it jumps by up to 190 ms, and a read head sliding that far in
+    // 40 ms would play the input backwards at several times its speed.
     constexpr double roomGlideSeconds = 0.04;
 
     // How long a drive flavour takes to come in or go out (on its gate, or
@@ -178,6 +181,8 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     roomGlideTarget = room;
     roomGlideLeft = 0;
     roomMoved = false;
+    preDelayRoom = room;
+    preDelayCrossing = 1.0f;
 
     updateToneFilter();
     applyParams();
@@ -247,6 +252,15 @@ void TavroReverb::glideRoom (int numSamples)
         roomGlideLeft = juce::jmax (1, static_cast<int> (std::round (roomGlideSeconds * sampleRate)));
     }
 
+    // The pre-delay takes one room change at a time: a change that comes
+    // while it is still cross-fading waits for the end of that fade.
+    if (room != preDelayRoom && preDelayCrossing >= 1.0f)
+    {
+        preDelayRoom = room;
+        preDelayOutgoing = preDelayBefore;
+        preDelayCrossing = 0.0f;
+    }
+
     roomMoved = roomGlideLeft > 0;
 
     if (! roomMoved)
@@ -292,7 +306,7 @@ void TavroReverb::applyParams()
     coreParams.freezeMode = 0.0f;
     reverbCore.setParameters (coreParams);
 
-    const auto ms = row[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
+    const auto ms = roomRow (preDelayRoom)[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
                     + 200.0f * juce::jlimit (0.0f, 1.0f, smoothedPreDelay);
     const auto wanted = static_cast<int> (std::round (sampleRate * (static_cast<double> (ms) * 0.001)));
     preDelaySamples = juce::jmin (wanted, preDelayLine.getNumSamples() - 1);
@@ -405,8 +419,40 @@ void TavroReverb::processFlanger (juce::AudioBuffer<float>& buffer, int numChann
 void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     const auto length = preDelayLine.getNumSamples();
+    const auto fs = static_cast<float> (sampleRate);
+    const tavro::Fade crossing { preDelayCrossing, 1.0f, 1.0f / (static_cast<float> (roomGlideSeconds) * fs) };
+
+    // A room change: the new room's read head comes in at its own delay
+    // while the old one's goes out at the delay it had.
+    if (juce::exactlyEqual (preDelayCrossing, 0.0f))
+        preDelayBefore = static_cast<float> (preDelaySamples);
+
     const auto delay = tavro::rampBetween (preDelayBefore, static_cast<float> (preDelaySamples), numSamples);
     preDelayBefore = static_cast<float> (preDelaySamples);
+
+    if (crossing.moving())
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+            auto* line = preDelayLine.getWritePointer (ch);
+            auto w = preDelayWritePos;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                line[w] = samples[i];
+                const auto position = static_cast<float> (w);
+                const auto outgoing = tavro::readFractional (line, length, position - preDelayOutgoing);
+                const auto incoming = tavro::readFractional (line, length, position - delay.at (i));
+                samples[i] = outgoing + crossing.at (i) * (incoming - outgoing);
+                w = tavro::nextPosition (w, length);
+            }
+        }
+
+        preDelayCrossing = crossing.after (numSamples);
+        preDelayWritePos = tavro::advancePosition (preDelayWritePos, numSamples, length);
+        return;
+    }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

@@ -151,8 +151,9 @@ private:
     float smoothedDrive = 0.0f;
 
     // What moves across a block rather than at its edge. A room change glides
-    // every value of the room's row (pre-delay, core offsets, filters,
-    // modulation) from the old room's to the new one's; the designs and
+    // every value of the room's row (core offsets, filters, modulation) from
+    // the old room's to the new one's, and cross-fades the pre-delay from the
+    // old room's read head to the new one's; the designs and
     // delays that follow the controls ramp from where the last block left
     // them; the drive flavours fade in and out.
     std::array<float, 10> roomNow {};
@@ -165,6 +166,9 @@ private:
     FilterPair::Design roomHighPassDesign {};
     bool roomFiltersMoved = false;
     float preDelayBefore = 0.0f;
+    int preDelayRoom = -1;
+    float preDelayOutgoing = 0.0f;
+    float preDelayCrossing = 1.0f;
     float shimmerFeedbackBefore = 0.0f;
     float shimmerAmountBefore = 0.0f;
     float roomModPresenceBefore = 0.0f;
