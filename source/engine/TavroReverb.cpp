@@ -77,6 +77,13 @@ namespace
     // when the garnish changes), and Cherry's vibrato to start or stop.
     constexpr float flavourFadeSeconds = 0.02f;
 
+    // The weight a drive flavour heads for: 1 for the chosen one while the
+    // drive is above its gate, else 0.
+    float flavourTarget (size_t flavour, int chosen, bool on)
+    {
+        return on && static_cast<int> (flavour) == chosen ? 1.0f : 0.0f;
+    }
+
     float mixDryGain (float mixAmount) { return std::sqrt (1.0f - 0.9f * mixAmount); }
     float mixWetGain (float mixAmount, float hyperMixFactor) { return 0.62f * hyperMixFactor * std::sqrt (mixAmount); }
 
@@ -690,7 +697,7 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
 
     for (size_t f = 0; f < flavourWeights.size(); ++f)
     {
-        if (! juce::exactlyEqual (flavourWeights[f], on && static_cast<int> (f) == chosen ? 1.0f : 0.0f))
+        if (! juce::exactlyEqual (flavourWeights[f], flavourTarget (f, chosen, on)))
         {
             blendFlavours (buffer, numChannels, numSamples, amountBefore, amount, chosen, on);
             return;
@@ -703,7 +710,8 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
 
 void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount, int chosen, bool on)
 {
-    // The only growth process allows: a block longer than the host promised.
+    // Like the dry copy, the flavours' scratch grows only for a block longer
+    // than the host promised.
     for (auto* scratch : { &driveDry, &driveScratch })
         if (scratch->getNumChannels() < numChannels || scratch->getNumSamples() < numSamples)
             scratch->setSize (numChannels, numSamples, false, false, true);
@@ -718,7 +726,7 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
 
     for (size_t f = 0; f < flavourWeights.size(); ++f)
     {
-        const tavro::Fade fade { flavourWeights[f], on && static_cast<int> (f) == chosen ? 1.0f : 0.0f, step };
+        const tavro::Fade fade { flavourWeights[f], flavourTarget (f, chosen, on), step };
 
         if (juce::exactlyEqual (fade.from, 0.0f) && juce::exactlyEqual (fade.target, 0.0f))
             continue;

@@ -153,9 +153,9 @@ private:
     // What moves across a block rather than at its edge. A room change glides
     // every value of the room's row (core offsets, filters, modulation) from
     // the old room's to the new one's, and cross-fades the pre-delay from the
-    // old room's read head to the new one's; the designs and
-    // delays that follow the controls ramp from where the last block left
-    // them; the drive flavours fade in and out.
+    // old room's read head to the new one's; the designs and delays that
+    // follow the controls ramp from where the last block left them; the drive
+    // flavours fade in and out.
     std::array<float, 10> roomNow {};
     float roomModPresence = 0.0f;
     int roomGlideTarget = -1;
