@@ -182,12 +182,22 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     const auto& output = tavro::parameters[kOutputRow];
     const auto decibels = juce::jlimit (output.minimum, output.maximum, outputDecibels.read (*rawParameterValues[kOutputRow]));
     const auto gainTarget = juce::Decibels::decibelsToGain (decibels);
-    const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
+    const auto previousGain = smoothedOutputGain;
+    const auto gain = tavro::smoothTowards (previousGain, gainTarget,
                                             tavro::blockSmoothingCoefficient (numSamples, sampleRate));
     smoothedOutputGain = gain;
 
-    if (std::abs (gain - 1.0f) > 0.0001f)
-        block.applyGain (gain);
+    // A moving gain ramps across the block from where the last one ended, so
+    // automating the output makes no step at each block edge. A gain within
+    // 0.0001 of unity counts as unity, which leaves the block as it is.
+    const auto applied = [] (float g) { return std::abs (g - 1.0f) <= 0.0001f ? 1.0f : g; };
+    const auto from = applied (previousGain);
+    const auto to = applied (gain);
+
+    if (! juce::exactlyEqual (from, to))
+        block.applyGainRamp (0, numSamples, from, to);
+    else if (! juce::exactlyEqual (to, 1.0f))
+        block.applyGain (to);
 
     safetyClip (block);
 }
