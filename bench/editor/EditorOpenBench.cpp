@@ -4,8 +4,8 @@
 // up. The Tavro and JUCE's own web-view demo run side by side, so the figures
 // can be read against the floor of JUCE's Linux web view on this machine.
 #include "HostedPlugin.h"
-#include "editor/WebKitPin.h"
 #include "X11Screen.h"
+#include "editor/WebKitPin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <functional>
+#include <limits>
 
 // Decides, once per editor tick, which backend events the page gets: the room,
-// the bypass state, a rising output level and six continuous parameters. It
+// the bypass state, a rising output level and every other parameter. It
 // remembers what it last produced, so only changes travel; a produced event
 // counts as sent even when the web view drops it.
 class EventMirror
@@ -15,13 +18,16 @@ public:
     using Send = std::function<void (const juce::Identifier& eventName, const juce::var& payload)>;
 
     // One 50 ms tick. Events go out in the order setRoom, setBypass, peak, then
-    // setParam for size, decay, tone, mix, shimmer, drive. An empty send still
-    // updates the members, as an editor without a web view does.
+    // setParam for each other parameter in the parameter table's order. An
+    // empty send still updates the members, as an editor without a web view
+    // does.
     void tick (juce::AudioProcessorValueTreeState& apvts, float peakLeft, float peakRight, const Send& send);
 
     int getLastRoomIndex() const noexcept { return lastRoomIndex; }
     bool getLastBypass() const noexcept { return lastBypass; }
-    const std::array<float, 6>& getLastParamValues() const noexcept { return lastParamValues; }
+    // Indexed like the parameter table; a parameter not sent yet reads minus
+    // infinity, which no value equals.
+    const std::array<float, tavro::numParameters>& getLastParamValues() const noexcept { return lastParamValues; }
     float getPeakHold() const noexcept { return peakHold; }
     float getLastPeakLevel() const noexcept { return lastPeakLevel; }
 
@@ -31,9 +37,16 @@ private:
     void mirrorPeak (float peakLeft, float peakRight, const Send&);
     void mirrorParams (juce::AudioProcessorValueTreeState&, const Send&);
 
+    static std::array<float, tavro::numParameters> noneSent()
+    {
+        std::array<float, tavro::numParameters> values;
+        values.fill (-std::numeric_limits<float>::infinity());
+        return values;
+    }
+
     int lastRoomIndex = -1;
     bool lastBypass = false;
-    std::array<float, 6> lastParamValues { -1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
+    std::array<float, tavro::numParameters> lastParamValues = noneSent();
     float peakHold = 0.0f;
     float lastPeakLevel = 0.0f;
 };

@@ -16,6 +16,9 @@ class TavroReverb;
 // from script and are treated as untrusted: any type or size is absorbed.
 namespace NativeFunctions
 {
+    // The page's arguments, as the web view hands them over.
+    using Args = juce::Array<juce::var>;
+
     // Host parameters and rooms.
     juce::var setParam (juce::AudioProcessorValueTreeState&, const Args&);
     juce::var selectRoom (juce::AudioProcessorValueTreeState&, const Args&);
@@ -25,7 +28,7 @@ namespace NativeFunctions
     juce::var setGarnish (juce::AudioProcessorValueTreeState&, const Args&);
     juce::var getAllParams (juce::AudioProcessorValueTreeState&, const Args&);
 
-    // Engine switches the host never sees.
+    // Engine switches that are no host parameters; the plug-in state keeps them.
     juce::var setAlgorithm (TavroReverb&, const Args&);
     juce::var setFlanger (TavroReverb&, const Args&);
     juce::var setHyper (TavroReverb&, const Args&);
@@ -38,6 +41,12 @@ namespace NativeFunctions
     // Stores A/B slot "a" or "b" (argument 0) from an object with the five
     // numbers of a slot (argument 1); anything else empties the slot.
     juce::var setAbSlot (AbSlots&, const Args&);
+
+    // The per-user page-state file, for what the page keeps per user.
+    // "persistJsState": writes the first argument's text into the file.
+    juce::var persistJsState (const Args&, const juce::File& file);
+    // "loadJsState": the file's text, or the empty text when there is none.
+    juce::var loadJsState (const Args&, const juce::File& file);
 
     // Utilities.
     juce::var tapTempo (const Args&);

@@ -3,6 +3,7 @@
 #include "engine/TavroReverb.h"
 #include "processor/AbSlots.h"
 #include "processor/HostProgramDisplay.h"
+#include "processor/ParameterTable.h"
 #include "processor/ProgramRequest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -72,18 +73,9 @@ public:
     AbSlots abSlots;
 
 private:
-    std::atomic<float>* sizeParam = nullptr;
-    std::atomic<float>* decayParam = nullptr;
-    std::atomic<float>* toneParam = nullptr;
-    std::atomic<float>* mixParam = nullptr;
-    std::atomic<float>* shimmerParam = nullptr;
-    std::atomic<float>* predelayParam = nullptr;
-    std::atomic<float>* driveParam = nullptr;
-    std::atomic<float>* garnishParam = nullptr;
-    std::atomic<float>* moodParam = nullptr;
-    std::atomic<float>* roomParam = nullptr;
-    std::atomic<float>* bypassParam = nullptr;
-    std::atomic<float>* outputParam = nullptr;
+    // Each parameter's raw value, in the parameter table's order; looked up
+    // once at construction so the audio thread never searches by name.
+    std::array<std::atomic<float>*, tavro::numParameters> rawParameterValues {};
 
     int lastSeenRoom;
     float bypassMix;
@@ -108,6 +100,8 @@ private:
 
     // Loads a room's four preset values and the room itself. Message thread.
     void loadProgram (int index);
+
+    void handParametersToEngine();
 
     // The program a host asked for is heard from the first block after the
     // request, before the message thread has loaded it: the engine gets its
