@@ -4,20 +4,20 @@
 
 namespace
 {
-    constexpr const char* names[AbSlots::count] { "a", "b" };
-    constexpr int lastRoom = 12;
+    constexpr const char* kNames[AbSlots::count] { "a", "b" };
+    constexpr int kLastRoom = 12;
 }
 
 int AbSlots::indexOf (const juce::String& name)
 {
     for (int i = 0; i < count; ++i)
-        if (name == names[i])
+        if (name == kNames[i])
             return i;
 
     return -1;
 }
 
-const char* AbSlots::nameOf (int index) { return names[juce::jlimit (0, count - 1, index)]; }
+const char* AbSlots::nameOf (int index) { return kNames[juce::jlimit (0, count - 1, index)]; }
 
 std::optional<AbSlots::Slot> AbSlots::get (int index) const
 {
@@ -40,7 +40,7 @@ void AbSlots::set (int index, std::optional<Slot> slot)
     if (slot.has_value())
     {
         const auto unit = [] (float v) { return juce::jlimit (0.0f, 1.0f, v); };
-        slot = Slot { juce::jlimit (0, lastRoom, slot->room), unit (slot->size), unit (slot->decay), unit (slot->tone), unit (slot->mix) };
+        slot = Slot { juce::jlimit (0, kLastRoom, slot->room), unit (slot->size), unit (slot->decay), unit (slot->tone), unit (slot->mix) };
     }
 
     const juce::SpinLock::ScopedLockType hold (lock);

@@ -4,16 +4,16 @@ namespace
 {
     // How often the message thread looks for a request that has fallen due:
     // soon enough that a program chosen in a running host sounds at once.
-    constexpr int lookIntervalMs = 20;
+    constexpr int kLookIntervalMs = 20;
 
     // Without audio a waiting request loads after this long. A host that
     // re-selects a program and then restores a state does both in one go, far
     // quicker than this.
-    constexpr juce::uint32 silentWaitMs = 200;
+    constexpr juce::uint32 kSilentWaitMs = 200;
 
     // A request this soon after a restore, before any audio, is the host
     // re-selecting what it remembers as it reopens the project, not a user.
-    constexpr juce::uint32 restateWindowMs = 1000;
+    constexpr juce::uint32 kRestateWindowMs = 1000;
 
     juce::uint32 now() noexcept { return juce::Time::getMillisecondCounter(); }
 
@@ -27,7 +27,7 @@ namespace
 ProgramRequest::ProgramRequest (Loader loadOnMessageThread)
     : load (std::move (loadOnMessageThread))
 {
-    startTimer (lookIntervalMs);
+    startTimer (kLookIntervalMs);
 }
 
 ProgramRequest::~ProgramRequest()
@@ -43,7 +43,7 @@ ProgramRequest::Answer ProgramRequest::ask (int program) noexcept
         return Answer::loadNow;
     }
 
-    if (restoredSinceAudio && now() - restoredAtMs < restateWindowMs)
+    if (restoredSinceAudio && now() - restoredAtMs < kRestateWindowMs)
         return Answer::dropped;
 
     heard = false;
@@ -90,7 +90,7 @@ void ProgramRequest::timerCallback()
 {
     auto program = waiting.load();
 
-    if (program == none || ! (heard || now() - askedAtMs >= silentWaitMs))
+    if (program == none || ! (heard || now() - askedAtMs >= kSilentWaitMs))
         return;
 
     // Only the request seen here is loaded; one cancelled or replaced meanwhile is not.
