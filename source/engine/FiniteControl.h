@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -24,5 +25,24 @@ namespace tavro
 
     private:
         float lastGood;
+    };
+
+    // How a choice control ("room", "garnish") becomes an index once per
+    // block. Converting NaN, an infinity or anything beyond int to an int is
+    // undefined, so a non-finite value keeps the last good index, and a finite
+    // one is bounded to the choices before it is truncated.
+    class FiniteChoice
+    {
+    public:
+        FiniteChoice (int initial, int numChoices)
+            : value (static_cast<float> (initial)), highest (static_cast<float> (numChoices - 1))
+        {
+        }
+
+        int read (const std::atomic<float>& field) { return static_cast<int> (std::clamp (value.read (field), 0.0f, highest)); }
+
+    private:
+        FiniteControl value;
+        float highest;
     };
 }

@@ -149,14 +149,14 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     reverb.targetShimmer = clampUnit (shimmerParam);
     reverb.targetPreDelay = clampUnit (predelayParam);
     reverb.targetDrive = clampUnit (driveParam);
-    reverb.garnishIndex = juce::jlimit (0, TavroReverb::numDriveFlavours - 1, static_cast<int> (garnishParam->load()));
+    reverb.garnishIndex = garnishChoice.read (*garnishParam);
     reverb.targetMood = clampUnit (moodParam);
 
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
-    if (const auto room = static_cast<int> (roomParam->load()); room != lastSeenRoom)
+    if (const auto room = roomChoice.read (*roomParam); room != lastSeenRoom)
     {
-        reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
+        reverb.roomIndex = room;
         currentRoom = room;
         lastSeenRoom = room;
     }

@@ -83,6 +83,9 @@ private:
     float smoothedOutputGain;
     // "output" in decibels as last read finite; a non-finite value keeps it.
     tavro::FiniteControl outputDecibels { 0.0f };
+    // "garnish" and "room" as last read finite, as indices within their choices.
+    tavro::FiniteChoice garnishChoice { 0, TavroReverb::numDriveFlavours };
+    tavro::FiniteChoice roomChoice { 6, numRooms() };
 
     // Until prepareToPlay has sized the engine and the copy below, blocks pass
     // through untouched: some hosts call process before or during activation.
