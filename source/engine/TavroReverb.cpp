@@ -103,11 +103,11 @@ namespace
 }
 
 const TavroReverb::DriveFlavour TavroReverb::driveFlavours[] = {
-    { "Cherry", &TavroReverb::processCherry },
-    { "Olive", &TavroReverb::shapeStatelessly<tavro::OliveShaper> },
-    { "Lemon", &TavroReverb::processLemon },
-    { "Salt", &TavroReverb::processSalt },
-    { "Honey", &TavroReverb::shapeStatelessly<tavro::HoneyShaper> },
+    { "Cherry", &TavroReverb::processCherry, &TavroReverb::cherryDcBlock },
+    { "Olive", &TavroReverb::shapeStatelessly<tavro::OliveShaper>, nullptr },
+    { "Lemon", &TavroReverb::processLemon, nullptr },
+    { "Salt", &TavroReverb::processSalt, nullptr },
+    { "Honey", &TavroReverb::shapeStatelessly<tavro::HoneyShaper>, &TavroReverb::honeyDcBlock },
 };
 
 const int TavroReverb::numRooms = static_cast<int> (std::size (kRooms));
@@ -128,6 +128,8 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     reverbCore.setSampleRate (sampleRate);
+    coreDamping.prepare (sampleRate);
+    tailSleep.prepare (sampleRate);
 
     // Lines and designs follow the rate; every running state (lines, write
     // positions, phases, filter states) starts from nothing in reset below.
@@ -139,9 +141,12 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 
     shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
     saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
+    cherryDcBlock.setDesign (tavro::dcBlocker (sampleRate));
+    honeyDcBlock.setDesign (tavro::dcBlocker (sampleRate));
 
     dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
     dryBuffer.clear();
+    monoCoreRight.setSize (1, dryBuffer.getNumSamples(), false, false, true);
 
     lastTone = -1.0f;
     lastRoom = -1;
@@ -182,6 +187,8 @@ void TavroReverb::reset()
 
     lemonPrev = {};
     smoothedDrive = 0.0f;
+
+    tailSleep.reset();
 }
 
 void TavroReverb::applyParams()
@@ -204,7 +211,10 @@ void TavroReverb::applyParams()
     coreParams.dryLevel = 0.0f;
     coreParams.width = juce::jlimit (0.0f, 1.0f, row[width] + alg.widthOffset);
     coreParams.freezeMode = 0.0f;
-    reverbCore.setParameters (coreParams);
+
+    auto settings = coreParams;
+    settings.damping = coreDamping.forRate (coreParams.damping);
+    reverbCore.setParameters (settings);
 
     const auto ms = row[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
                     + 200.0f * juce::jlimit (0.0f, 1.0f, smoothedPreDelay);
@@ -263,6 +273,16 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     const auto mixAmount = juce::jlimit (0.0f, 1.0f, smoothedMix);
     const auto hyperMixFactor = juce::jlimit (1.0f, 1.4f, hyperMixControl.read (hyperMix));
 
+    // After a tail has ended, silence costs only the controls' upkeep, and
+    // the block leaves as digital silence.
+    if (tailSleep.asleep() && tavro::TailSleep::peakOf (buffer, numChannels, numSamples) <= tavro::TailSleep::silence)
+    {
+        updateMoodTilt();
+        smoothDrive (alpha);
+        buffer.clear();
+        return;
+    }
+
     // The only growth process allows: a block longer than the host promised.
     if (dryBuffer.getNumChannels() < numChannels || dryBuffer.getNumSamples() < numSamples)
         dryBuffer.setSize (numChannels, numSamples, false, false, true);
@@ -284,7 +304,10 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     processShimmer (buffer, numChannels, numSamples);
     processMoodTilt (buffer, numChannels, numSamples);
     processDrive (buffer, numChannels, numSamples, alpha);
+
+    const auto wetPeak = tavro::TailSleep::peakOf (buffer, numChannels, numSamples);
     mixAndClip (buffer, numChannels, numSamples, mixAmount, hyperMixFactor);
+    tailSleep.watch (tavro::TailSleep::peakOf (dryBuffer, numChannels, numSamples), wetPeak, numSamples);
 }
 
 void TavroReverb::trimInput (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -352,10 +375,28 @@ void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChan
 
 void TavroReverb::processCore (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
+    auto* left = buffer.getWritePointer (0);
+
     if (numChannels == 2)
-        reverbCore.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    else
-        reverbCore.processMono (buffer.getWritePointer (0), numSamples);
+    {
+        reverbCore.processStereo (left, buffer.getWritePointer (1), numSamples);
+        return;
+    }
+
+    // The core's own mono path feeds its combs the one channel where the
+    // stereo path feeds them left plus right, and leaves out what the other
+    // side's combs add, about 6 dB less reverb. A mono block therefore runs
+    // the core in stereo with the same signal on both sides and keeps the
+    // left side: exactly what a stereo block with identical channels gets.
+    auto* right = monoCoreRight.getWritePointer (0);
+    const auto chunk = monoCoreRight.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto length = juce::jmin (chunk, numSamples - start);
+        juce::FloatVectorOperations::copy (right, left + start, length);
+        reverbCore.processStereo (left + start, right, length);
+    }
 }
 
 void TavroReverb::processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -449,6 +490,12 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
 
 void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
+    updateMoodTilt();
+    tavro::processChain (std::array { &moodLowShelf, &moodHighShelf }, buffer, numChannels, numSamples);
+}
+
+void TavroReverb::updateMoodTilt()
+{
     const auto m = juce::jlimit (0.0f, 1.0f, smoothedMood);
 
     if (std::abs (m - lastMood) > 0.001f)
@@ -459,14 +506,11 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
         moodHighShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
         lastMood = m;
     }
-
-    tavro::processChain (std::array { &moodLowShelf, &moodHighShelf }, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
 {
-    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
-    const auto amount = 0.4f * smoothedDrive * smoothedDrive;
+    const auto amount = smoothDrive (alpha);
 
     // The flavours work on the upper half of the drive range only.
     if (amount <= 0.1f)
@@ -474,6 +518,15 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
 
     const auto& flavour = driveFlavours[juce::jlimit (0, numDriveFlavours - 1, garnishIndex.load())];
     (this->*flavour.process) (buffer, numChannels, numSamples, amount);
+
+    if (flavour.dcBlock != nullptr)
+        tavro::processChain (std::array { &(this->*flavour.dcBlock) }, buffer, numChannels, numSamples);
+}
+
+float TavroReverb::smoothDrive (float alpha)
+{
+    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
+    return 0.4f * smoothedDrive * smoothedDrive;
 }
 
 template <typename Shaper>

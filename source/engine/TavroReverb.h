@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CoreSettings.h"
 #include "FilterPair.h"
 #include "FiniteControl.h"
+#include "TailSleep.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -41,7 +43,8 @@ private:
     // every reset.
     auto filterPairs()
     {
-        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
+        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf,
+                            &moodHighShelf, &saltShelf, &cherryDcBlock, &honeyDcBlock };
     }
 
     void applyParams();
@@ -55,16 +58,21 @@ private:
     void processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    void updateMoodTilt();
     void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
+    // Moves smoothedDrive one block on and answers the drive amount.
+    float smoothDrive (float alpha);
 
-    // One drive flavour: its name and the stage that shapes a block at a
-    // drive amount. The table's order is the "garnish" index.
+    // One drive flavour: its name, the stage that shapes a block at a drive
+    // amount and, for a lopsided curve, the DC blocker that follows it. The
+    // table's order is the "garnish" index.
     using DriveStage = void (TavroReverb::*) (juce::AudioBuffer<float>&, int numChannels, int numSamples, float amount);
 
     struct DriveFlavour
     {
         const char* name;
         DriveStage process;
+        FilterPair TavroReverb::*dcBlock;
     };
 
     static const DriveFlavour driveFlavours[];
@@ -79,6 +87,7 @@ private:
     double sampleRate = 44100.0;
     juce::Reverb reverbCore;
     juce::Reverb::Parameters coreParams;
+    tavro::CoreDamping coreDamping;
     FilterPair toneShelf;
     FilterPair roomLowPass;
     FilterPair roomHighPass;
@@ -89,6 +98,9 @@ private:
     int preDelayWritePos = 0;
     int preDelaySamples = 0;
     juce::AudioBuffer<float> dryBuffer;
+    // The core's right side in a mono block (see processCore), in blocks of
+    // up to dryBuffer's prepared length.
+    juce::AudioBuffer<float> monoCoreRight;
 
 public:
     std::atomic<float> targetSize { 0.55f };
@@ -146,6 +158,11 @@ private:
     FilterPair saltShelf;
     std::array<float, 2> lemonPrev {};
     float smoothedDrive = 0.0f;
+    // Cherry's and Honey's DC blockers (see tavro::dcBlocker), one each, so
+    // that each rests while its flavour does.
+    FilterPair cherryDcBlock;
+    FilterPair honeyDcBlock;
+    tavro::TailSleep tailSleep;
 
     // The float control fields as this engine last read them finite, so a
     // non-finite store leaves the control where it was.
