@@ -12,16 +12,17 @@ namespace tavro
     // whose coefficient is 0.4 x damping. The same coefficient puts the corner
     // at a frequency proportional to the rate, so a tail at 96 kHz would be
     // twice as bright as at 48 kHz. The rooms were voiced at 44.1 and 48 kHz,
-    // which keep their coefficient; at any other rate the coefficient is the
-    // one whose loss per pass at matchFrequency is what the nearest voiced rate
-    // loses there. Frequencies below it then follow within a few per cent.
+    // which keep their coefficient (and rates between them); at any other
+    // rate the coefficient is the one whose loss per pass at matchFrequency
+    // (or a quarter of the rate, if lower) is what 48 kHz loses there.
+    // Frequencies below it then follow within a few per cent.
     class CoreDamping
     {
     public:
         void prepare (double rate)
         {
-            const auto voicedRate = juce::jlimit (44100.0, 48000.0, rate);
-            voiced = juce::exactlyEqual (voicedRate, rate);
+            constexpr double voicedRate = 48000.0;
+            voiced = rate >= 44100.0 && rate <= voicedRate;
             const auto frequency = juce::jmin (matchFrequency, 0.25 * rate);
             cosineVoiced = std::cos (juce::MathConstants<double>::twoPi * frequency / voicedRate);
             cosineHere = std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
