@@ -2,6 +2,9 @@
 
 #include "FilterPair.h"
 #include "FiniteControl.h"
+#include "ModulatedDelay.h"
+#include "PreDelay.h"
+#include "Shimmer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -35,14 +38,34 @@ public:
 
 private:
     using FilterPair = tavro::FilterPair;
-    using Line = juce::AudioBuffer<float>;
 
-    // Every filter pair of the engine, for what happens to all of them alike:
-    // every reset.
+    // Every filter pair and every delay line of the engine, for what happens
+    // to all of them alike: prepare sizes the lines, reset clears them all.
+    // The shimmer's high-pass is the shimmer's own.
     auto filterPairs()
     {
-        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
+        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
     }
+
+    auto delayLines()
+    {
+        return std::array<tavro::DelayLine*, 5> { &roomModLine, &preDelay, &shimmer, &flangerLine, &cherryLine };
+    }
+
+    // The controls smoothed once per block, each with its target, the reader
+    // that keeps out non-finite values and whether the target is clamped to
+    // 0..1 first (drive only: its square sets the flavours' amount).
+    struct SmoothedControl
+    {
+        float TavroReverb::*smoothed;
+        std::atomic<float> TavroReverb::*target;
+        tavro::FiniteControl TavroReverb::*reader;
+        bool clampTarget;
+    };
+
+    static const SmoothedControl smoothedControls[];
+
+    void smoothControls (float alpha);
 
     void glideRoom (int numSamples);
     void applyParams();
@@ -56,7 +79,7 @@ private:
     void processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
-    void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
+    void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
     // One drive flavour: its name and the stage that shapes a block while the
     // drive amount moves from the last block's to this one's. The table's
@@ -85,11 +108,9 @@ private:
     FilterPair toneShelf;
     FilterPair roomLowPass;
     FilterPair roomHighPass;
-    float roomModPhase = 0.0f;
-    Line roomModLine;
-    int roomModWritePos = 0;
-    Line preDelayLine;
-    int preDelayWritePos = 0;
+    // The room modulation's delay, with its write position and LFO phase.
+    tavro::ModulatedDelay roomModLine { 0.008 };
+    tavro::PreDelay preDelay { 0.25 };
     int preDelaySamples = 0;
     juce::AudioBuffer<float> dryBuffer;
 
@@ -113,18 +134,13 @@ private:
     float smoothedShimmer = 0.0f;
     float smoothedPreDelay = 0.0f;
     float smoothedMood = 0.5f;
-    Line shimmerLine;
-    int shimmerWritePos = 0;
-    std::array<float, 2> shimmerReadPos {};
-    FilterPair shimmerHighPass;
+    tavro::Shimmer shimmer { 0.5 };
 
 public:
     std::atomic<bool> flangerOn { false };
 
 private:
-    Line flangerLine;
-    int flangerWritePos = 0;
-    float flangerPhase = 0.0f;
+    tavro::ModulatedDelay flangerLine { 0.012 };
 
 public:
     std::atomic<float> targetDrive { 0.0f };
@@ -143,9 +159,8 @@ public:
     std::atomic<float> hyperMix { 1.0f };
 
 private:
-    float cherryPhase = 0.0f;
-    Line cherryLine;
-    int cherryWritePos = 0;
+    // Cherry's vibrato delay, with its write position and LFO phase.
+    tavro::ModulatedDelay cherryLine { 0.003 };
     FilterPair saltShelf;
     std::array<float, 2> lemonPrev {};
     float smoothedDrive = 0.0f;
@@ -165,12 +180,7 @@ private:
     FilterPair::Design roomLowPassDesign {};
     FilterPair::Design roomHighPassDesign {};
     bool roomFiltersMoved = false;
-    float preDelayBefore = 0.0f;
     int preDelayRoom = -1;
-    float preDelayOutgoing = 0.0f;
-    float preDelayCrossing = 1.0f;
-    float shimmerFeedbackBefore = 0.0f;
-    float shimmerAmountBefore = 0.0f;
     float roomModPresenceBefore = 0.0f;
     float roomModHalfBefore = 0.0f;
     float dryGainBefore = 1.0f;
