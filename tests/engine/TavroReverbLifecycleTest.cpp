@@ -207,22 +207,21 @@ TEST_F (TavroReverbReset, ClearsSignalStateAndDrive)
     EXPECT_EQ (inspect.shimmer().readHead (1), 0.0f);
     EXPECT_EQ (inspect.lemonPrev (0), 0.0f);
 
-    // The drive starts again from nothing: the first block after the reset
-    // sounds as that of an engine settled at the same settings without
-    // drive, reset alike, whose signal state is as clear.
+    // The drive starts again from nothing: from here on the engine sounds
+    // as one settled at the same settings without drive, reset alike, whose
+    // drive is then turned up; their signal state is as clear.
     Settings withoutDrive = busy();
     withoutDrive.drive = 0.0f;
     TavroReverb twin;
     prepareSettled (twin, withoutDrive);
+    twin.targetDrive = busy().drive;
 
-    auto played = noise (2, blockSize, 0.5f, 7);
-    auto twinPlayed = played;
-    engine.process (played);
-    twin.process (twinPlayed);
+    const auto heard = renderNoise (engine, 2, 48000, 0.5f, 7);
+    const auto twinHeard = renderNoise (twin, 2, 48000, 0.5f, 7);
 
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (played.getSample (ch, i), twinPlayed.getSample (ch, i)) << ch << " " << i;
+        for (int i = 0; i < heard.getNumSamples(); ++i)
+            ASSERT_EQ (heard.getSample (ch, i), twinHeard.getSample (ch, i)) << ch << " " << i;
 
     // Every filter and the core start from rest: silence in, silence out.
     engine.reset();
