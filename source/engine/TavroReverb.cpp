@@ -84,11 +84,11 @@ namespace
         return on && static_cast<int> (flavour) == chosen ? 1.0f : 0.0f;
     }
 
-    // The stages' fixed gains. The wet path starts 0.6 down, which keeps the
-    // core's combs and the feedback loops after it clear of the clip; the
-    // flanger feeds back 0.78 of its swept read and mixes it 3:1 against the
-    // input; the mix adds the reverb at 0.62 x sqrt (mix) against
-    // sqrt (1 - 0.9 x mix) of the dry signal.
+    // The stages' fixed gains: the trim at the head of the wet path (the dry
+    // copy is taken before it); the flanger's feedback and its mix of input
+    // and swept read, 1 to 3; and the wet/dry mix, wet 0.62 x sqrt (mix)
+    // against dry sqrt (1 - 0.9 x mix), so that even at full mix the dry
+    // signal stays, about 10 dB down.
     constexpr float kInputTrim = 0.6f;
     constexpr float kFlangerFeedback = 0.78f;
     constexpr float kFlangerDirect = 0.25f;
