@@ -85,9 +85,16 @@ namespace tavro
         }
 
     private:
-        static bool isOn (float amount) { return amount > 0.002f; }
-        static float feedbackAt (float amount) { return isOn (amount) ? 0.2f + 0.3f * amount : 0.0f; }
-        static float shareAt (float amount) { return isOn (amount) ? 0.18f * amount : 0.0f; }
+        // Above a trace of shimmer the octave feeds back at 0.2 to 0.5 and is
+        // added at up to 0.18, both growing with the amount.
+        static constexpr float kOnAbove = 0.002f;
+        static constexpr float kFeedbackBase = 0.2f;
+        static constexpr float kFeedbackGrowth = 0.3f;
+        static constexpr float kShare = 0.18f;
+
+        static bool isOn (float amount) { return amount > kOnAbove; }
+        static float feedbackAt (float amount) { return isOn (amount) ? kFeedbackBase + kFeedbackGrowth * amount : 0.0f; }
+        static float shareAt (float amount) { return isOn (amount) ? kShare * amount : 0.0f; }
 
         std::array<float*, 2> lines() { return { line.getWritePointer (0), line.getWritePointer (1) }; }
 
