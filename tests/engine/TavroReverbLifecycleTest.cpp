@@ -2,6 +2,7 @@
 // prepare leaves behind, and what a reset clears and keeps.
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "SameAudio.h"
 #include "TavroReverbInspector.h"
 
 #include <gtest/gtest.h>
@@ -216,12 +217,7 @@ TEST_F (TavroReverbReset, ClearsSignalStateAndDrive)
     prepareSettled (twin, withoutDrive);
     twin.targetDrive = busy().drive;
 
-    const auto heard = renderNoise (engine, 2, 48000, 0.5f, 7);
-    const auto twinHeard = renderNoise (twin, 2, 48000, 0.5f, 7);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < heard.getNumSamples(); ++i)
-            ASSERT_EQ (heard.getSample (ch, i), twinHeard.getSample (ch, i)) << ch << " " << i;
+    expectSameAudio (renderNoise (engine, 2, 48000, 0.5f, 7), renderNoise (twin, 2, 48000, 0.5f, 7));
 
     // Every filter and the core start from rest: silence in, silence out.
     engine.reset();
@@ -283,10 +279,5 @@ TEST (TavroReverbLifecycle, EmptyBlocksChangeNothing)
     engine.process (noSamples);
     engine.process (noChannels);
 
-    const auto heard = renderNoise (engine, 2, 4096, 0.5f);
-    const auto twinHeard = renderNoise (twin, 2, 4096, 0.5f);
-
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < heard.getNumSamples(); ++i)
-            ASSERT_EQ (heard.getSample (ch, i), twinHeard.getSample (ch, i)) << ch << " " << i;
+    expectSameAudio (renderNoise (engine, 2, 4096, 0.5f), renderNoise (twin, 2, 4096, 0.5f));
 }

@@ -1,6 +1,7 @@
 // How the smoothed controls, the room and the algorithm reach the core, the
 // pre-delay and the tone and room filters.
 #include "EngineTestSupport.h"
+#include "SameAudio.h"
 #include "TavroReverbInspector.h"
 
 #include <gtest/gtest.h>
@@ -75,12 +76,7 @@ TEST (TavroReverbMapping, ControlsOutsideTheTablesUseTheNearestRow)
         prepareSettled (b, inside);
 
         // The same room and algorithm to the bit: the same sound.
-        const auto heardA = renderNoise (a, 2, 48000, 0.5f);
-        const auto heardB = renderNoise (b, 2, 48000, 0.5f);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < heardA.getNumSamples(); ++i)
-                ASSERT_EQ (heardA.getSample (ch, i), heardB.getSample (ch, i)) << ch << " " << i;
+        expectSameAudio (renderNoise (a, 2, 48000, 0.5f), renderNoise (b, 2, 48000, 0.5f));
     }
 }
 
