@@ -26,6 +26,22 @@ public:
     Coefficients moodHighShelf (size_t ch) const { return design (engine.moodHighShelf, ch); }
     Coefficients saltShelf (size_t ch) const { return design (engine.saltShelf, ch); }
 
+    // Whether every filter of channel `ch` holds no signal.
+    bool filtersAtRest (size_t ch) const
+    {
+        for (const auto* pair : { &engine.toneShelf, &engine.roomLowPass, &engine.roomHighPass, &engine.shimmer.highPassFilter(),
+                                  &engine.moodLowShelf, &engine.moodHighShelf, &engine.saltShelf, &engine.cherryDcBlock,
+                                  &engine.honeyDcBlock })
+        {
+            const auto state = pair->channel (ch);
+
+            if (! juce::exactlyEqual (state.state1, 0.0f) || ! juce::exactlyEqual (state.state2, 0.0f))
+                return false;
+        }
+
+        return true;
+    }
+
     const tavro::PreDelay& preDelay() const { return engine.preDelay; }
     const tavro::ModulatedDelay& roomModLine() const { return engine.roomModLine; }
     const tavro::Shimmer& shimmer() const { return engine.shimmer; }
