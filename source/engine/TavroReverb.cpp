@@ -255,11 +255,7 @@ void TavroReverb::reset()
 
     lemonPrev = {};
     smoothedDrive = 0.0f;
-    driveAmountBefore = 0.0f;
-    flavourWeights = {};
-    cherryVibratoWeight = 0.0f;
-    cherryHalfBefore = 0.0f;
-    saltAmountBefore = -1.0f;
+    driveGlide = {};
     tailSleep.reset();
 }
 
@@ -584,17 +580,17 @@ std::array<tavro::FilterPair::Design, 2> TavroReverb::moodTiltDesigns (float moo
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     const auto amount = 0.4f * smoothedDrive * smoothedDrive;
-    const auto amountBefore = driveAmountBefore;
-    driveAmountBefore = amount;
+    const auto amountBefore = driveGlide.amountBefore;
+    driveGlide.amountBefore = amount;
 
     // The flavours work on the upper half of the drive range only.
     const auto on = amount > 0.1f;
     const auto chosen = juce::jlimit (0, numDriveFlavours - 1, garnishIndex.load());
-    static_assert (std::size (driveFlavours) == std::tuple_size_v<decltype (flavourWeights)>);
+    static_assert (std::size (driveFlavours) == std::tuple_size_v<decltype (driveGlide.flavourWeights)>);
 
-    for (size_t f = 0; f < flavourWeights.size(); ++f)
+    for (size_t f = 0; f < driveGlide.flavourWeights.size(); ++f)
     {
-        if (! juce::exactlyEqual (flavourWeights[f], flavourTarget (f, chosen, on)))
+        if (! juce::exactlyEqual (driveGlide.flavourWeights[f], flavourTarget (f, chosen, on)))
         {
             blendFlavours (buffer, numChannels, numSamples, amountBefore, amount, chosen, on);
             return;
@@ -621,9 +617,9 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
     // weight: what no flavour takes is the undriven signal.
     const auto step = 1.0f / (kFlavourFadeSeconds * static_cast<float> (sampleRate));
 
-    for (size_t f = 0; f < flavourWeights.size(); ++f)
+    for (size_t f = 0; f < driveGlide.flavourWeights.size(); ++f)
     {
-        const tavro::Fade fade { flavourWeights[f], flavourTarget (f, chosen, on), step };
+        const tavro::Fade fade { driveGlide.flavourWeights[f], flavourTarget (f, chosen, on), step };
 
         if (juce::exactlyEqual (fade.from, 0.0f) && juce::exactlyEqual (fade.target, 0.0f))
             continue;
@@ -645,7 +641,7 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
                 out[i] += fade.at (i) * (driven[i] - dry[i]);
         }
 
-        flavourWeights[f] = fade.after (numSamples);
+        driveGlide.flavourWeights[f] = fade.after (numSamples);
     }
 }
 
@@ -685,12 +681,12 @@ void TavroReverb::processCherry (juce::AudioBuffer<float>& buffer, int numChanne
     const auto depth = 0.8f * v;
     const auto increment = kTwoPi * rate / fs;
     const auto half = depth / 2.0f * 0.001f * fs;
-    const auto sweep = tavro::rampBetween (cherryHalfBefore, half, numSamples);
-    cherryHalfBefore = half;
+    const auto sweep = tavro::rampBetween (driveGlide.cherryHalfBefore, half, numSamples);
+    driveGlide.cherryHalfBefore = half;
     // Below a trace of depth the vibrato stands still and only the curve
     // runs; across that point it fades in or out.
-    const tavro::Fade vibrato { cherryVibratoWeight, depth > 0.01f ? 1.0f : 0.0f, 1.0f / (kFlavourFadeSeconds * fs) };
-    cherryVibratoWeight = vibrato.after (numSamples);
+    const tavro::Fade vibrato { driveGlide.cherryVibratoWeight, depth > 0.01f ? 1.0f : 0.0f, 1.0f / (kFlavourFadeSeconds * fs) };
+    driveGlide.cherryVibratoWeight = vibrato.after (numSamples);
 
     if (! vibrato.moving() && juce::exactlyEqual (vibrato.target, 0.0f))
     {
@@ -760,12 +756,12 @@ void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels
     // The shelf's lift follows the amount; a new lift glides in over the block.
     const std::array chain { &saltShelf };
 
-    if (! juce::exactlyEqual (amount, saltAmountBefore))
+    if (! juce::exactlyEqual (amount, driveGlide.saltAmountBefore))
     {
         const auto fs = chainRate (sampleRate);
         const auto design = Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount));
         tavro::processGliding (chain, { design }, buffer, numChannels, numSamples, numChannels);
-        saltAmountBefore = amount;
+        driveGlide.saltAmountBefore = amount;
         return;
     }
 

@@ -206,11 +206,21 @@ private:
     float roomModHalfBefore = 0.0f;
     float dryGainBefore = 1.0f;
     float wetGainBefore = 0.0f;
-    float driveAmountBefore = 0.0f;
-    std::array<float, 5> flavourWeights {};
-    float cherryVibratoWeight = 0.0f;
-    float cherryHalfBefore = 0.0f;
-    float saltAmountBefore = -1.0f;
+
+    // Where the drive stage's glides and fades stand between blocks: the last
+    // drive amount, each flavour's weight, Cherry's vibrato weight and sweep,
+    // and the amount of Salt's last shelf design (-1: none yet). Reset starts
+    // them all over at once.
+    struct DriveGlide
+    {
+        float amountBefore = 0.0f;
+        std::array<float, 5> flavourWeights {};
+        float cherryVibratoWeight = 0.0f;
+        float cherryHalfBefore = 0.0f;
+        float saltAmountBefore = -1.0f;
+    };
+
+    DriveGlide driveGlide;
     juce::AudioBuffer<float> driveDry;
     juce::AudioBuffer<float> driveScratch;
 
