@@ -11,7 +11,8 @@ namespace
     namespace param = tavro::param;
 
     // The continuous parameters the page shows and follows, in event order.
-    const std::array<juce::String, 6> kParamNames { param::size, param::decay, param::tone, param::mix, param::shimmer, param::drive };
+    const std::array<juce::String, EventMirror::numMirroredParams> kParamNames { param::size, param::decay, param::tone, param::mix,
+                                                                                 param::shimmer, param::drive, param::predelay, param::output };
 
     constexpr float kHoldDecay = 0.82f;
     constexpr float kPeakThreshold = 0.45f;

@@ -13,7 +13,7 @@ using namespace processor_test;
 
 namespace
 {
-    const std::vector<const char*> kMirrored { "size", "decay", "tone", "mix", "shimmer", "drive" };
+    const std::vector<const char*> kMirrored { "size", "decay", "tone", "mix", "shimmer", "drive", "predelay", "output" };
 
     struct Event
     {
@@ -84,13 +84,17 @@ namespace
     };
 }
 
-TEST_F (EventMirrorTest, FirstTickSendsTheRoomAndAllSixParameters)
+// Pre-delay and output too: the page shows them, and output is sent in
+// decibels, where -1 dB is a value like any other.
+TEST_F (EventMirrorTest, FirstTickSendsTheRoomAndAllEightParameters)
 {
+    setRaw (processor, "output", -1.0f);
     const auto events = tick();
 
     EXPECT_EQ (namesOf (events), (std::vector<std::string> { "setRoom", "setParam size", "setParam decay", "setParam tone",
-                                                             "setParam mix", "setParam shimmer", "setParam drive" }));
-    ASSERT_EQ (events.size(), 7u);
+                                                             "setParam mix", "setParam shimmer", "setParam drive",
+                                                             "setParam predelay", "setParam output" }));
+    ASSERT_EQ (events.size(), 9u);
 
     EXPECT_EQ (shapeOf (events[0].payload), "roomIdx:int");
     EXPECT_EQ (static_cast<int> (events[0].payload["roomIdx"]), 6);

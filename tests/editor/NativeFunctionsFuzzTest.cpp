@@ -191,11 +191,15 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
             if (name == "getAllParams")
             {
                 ASSERT_NE (answer.getDynamicObject(), nullptr);
-                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 10);
+                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 12);
             }
             else if (name == "loadJsState")
             {
                 EXPECT_TRUE (answer.isString());
+            }
+            else if (name == "openUrl")
+            {
+                EXPECT_TRUE (answer.isBool());
             }
             else
             {

@@ -462,7 +462,7 @@ TEST_F (EditorWebView, EveryCreateEditorCallBuildsADistinctFixedSizeEditor)
     }
 }
 
-// Each of the fifteen functions, called from the page by the name the page
+// Each of the seventeen functions, called from the page by the name the page
 // uses, answers exactly once with its kind of answer. A registration under
 // another name leaves the page's promise unanswered and fails here.
 TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
@@ -486,11 +486,14 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
             ["setGarnish", [3], "void"],
             ["setHyper", ["tone", 1.5], "void"],
             ["frontendReady", [], "void"],
-            ["openUrl", ["http://example.invalid/"], "void"],
+            ["openUrl", ["http://example.invalid/"], "bool"],
+            ["beginGesture", ["size"], "void"],
+            ["endGesture", ["size"], "void"],
         ];
         const kind = (answer) => answer === undefined || answer === null ? "void"
             : typeof answer === "string" ? "state"
-            : JSON.stringify(Object.keys(answer)) === JSON.stringify(["size", "decay", "tone", "mix", "shimmer", "drive", "garnish", "mood", "room", "bypass"]) ? "snapshot"
+            : typeof answer === "boolean" ? "bool"
+            : JSON.stringify(Object.keys(answer).sort()) === JSON.stringify(["bypass", "decay", "drive", "garnish", "mix", "mood", "output", "predelay", "room", "shimmer", "size", "tone"]) ? "snapshot"
             : "other";
         window.__table = { registered: window.__JUCE__.initialisationData.__juce__functions.slice().sort(),
                            names: table.map(row => row[0]).sort(), answers: {} };
@@ -513,9 +516,9 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
         << session->evaluate ("JSON.stringify(window.__table.answers)").toString();
     EXPECT_EQ (session->evaluate ("window.__table.answers.loadJsState.answer").toString(), "{\"algorithm\":\"hall\"}");
 
-    // Exactly one completion for each of the fifteen calls, also after a pause.
+    // Exactly one completion for each of the seventeen calls, also after a pause.
     pumpMessagesFor (300);
-    EXPECT_TRUE (session->evaluate ("window.__calls.length === 15 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
+    EXPECT_TRUE (session->evaluate ("window.__calls.length === 17 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
         << session->evaluate ("JSON.stringify([...window.__completions])").toString();
 
     EXPECT_EQ (raw (processor, "room"), 2.0f);
