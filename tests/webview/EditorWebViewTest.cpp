@@ -141,14 +141,14 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
     }
 }
 
-// The faces come a few at a time after the reveal, with text on a plain face
-// meanwhile; once the page is ready, every face is loaded and in use.
+// The faces come a few at a time while only the background is drawn; once
+// the page is ready, every face is loaded and in use.
 TEST_F (EditorWebView, EveryFaceIsInPlaceOnceThePageIsReady)
 {
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
 
-    EXPECT_TRUE (session->evaluate ("! document.documentElement.classList.contains('fonts-pending')"
+    EXPECT_TRUE (session->evaluate ("! document.documentElement.classList.contains('starting')"
                                     " && [...document.fonts].length === 11"
                                     " && [...document.fonts].every((face) => face.status === 'loaded')"));
 }

@@ -2,7 +2,6 @@
 // every character it draws, and its keys and links show their state.
 #include "EditorWebViewFixture.h"
 #include "editor/EmbeddedResources.h"
-#include "editor/PluginEditor.h"
 
 #include <map>
 
@@ -46,20 +45,34 @@ namespace
     )js";
 }
 
-// Shown by the page's own "frontendReady", the view never shows a plain
-// face: the faces are in before the page says it is ready.
-TEST_F (EditorWebView, TheViewIsShownOnlyOnceItsFacesAreIn)
+// From the moment the view is shown, nothing but the background is drawn
+// until every face is in: no text is ever seen in a face it was not
+// designed in, not even for a moment.
+TEST_F (EditorWebView, NoTextIsDrawnBeforeItsFaceIsIn)
 {
     EditorSession session (processor);
     ASSERT_GE (session.waitForReveal (kPageTimeoutMs), 0.0);
-    const auto faces = session.evaluate ("JSON.stringify({ pending: document.documentElement.classList.contains('fonts-pending'),"
-                                         " loaded: [...document.fonts].filter((f) => f.status === 'loaded').length })");
-    const auto& editor = dynamic_cast<TavroAudioProcessorEditor&> (session.getEditor());
 
-    if (editor.revealPath() != TavroAudioProcessorEditor::RevealPath::frontendReady)
-        GTEST_SKIP() << "the deadline showed the view first";
+    const juce::String sample = "JSON.stringify({ drawn: getComputedStyle(document.getElementById('app')).visibility !== 'hidden',"
+                                " loaded: [...document.fonts].filter((f) => f.status === 'loaded').length })";
+    int samples = 0;
 
-    EXPECT_EQ (faces.toString(), "{\"pending\":false,\"loaded\":11}");
+    for (bool drawn = false; ! drawn;)
+    {
+        const auto state = juce::JSON::parse (session.evaluate (sample, kPageTimeoutMs).toString());
+        drawn = static_cast<bool> (state["drawn"]);
+        ++samples;
+
+        if (drawn)
+        {
+            EXPECT_EQ (static_cast<int> (state["loaded"]), 11);
+        }
+
+        ASSERT_LT (samples, 2000) << "the page never showed its controls";
+    }
+
+    ASSERT_GE (session.waitForPageReady (kPageTimeoutMs), 0.0);
+    EXPECT_TRUE (session.evaluate ("! document.documentElement.classList.contains('starting')"));
 }
 
 // Every character the page draws, through every room, readout and text it
