@@ -12,6 +12,7 @@ packages=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3-fonttools
+  clang-format
 )
 
 missing=()

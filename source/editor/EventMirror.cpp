@@ -1,6 +1,6 @@
 #include "EventMirror.h"
 
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -9,10 +9,6 @@
 namespace
 {
     namespace param = tavro::param;
-
-    // The continuous parameters the page shows and follows, in event order.
-    const std::array<juce::String, EventMirror::numMirroredParams> kParamNames { param::size, param::decay, param::tone, param::mix,
-                                                                                 param::shimmer, param::drive, param::predelay, param::output };
 
     constexpr float kHoldDecay = 0.82f;
     constexpr float kPeakThreshold = 0.45f;
@@ -101,9 +97,16 @@ void EventMirror::mirrorPeak (float peakLeft, float peakRight, const Send& send)
 
 void EventMirror::mirrorParams (juce::AudioProcessorValueTreeState& apvts, const Send& send)
 {
-    for (size_t i = 0; i < kParamNames.size(); ++i)
+    // Every parameter the page takes as a number; room and bypass have
+    // events of their own.
+    for (size_t i = 0; i < tavro::numParameters; ++i)
     {
-        const auto* raw = apvts.getRawParameterValue (kParamNames[i]);
+        const auto& row = tavro::parameters[i];
+
+        if (row.pageForm != tavro::PageForm::number)
+            continue;
+
+        const auto* raw = apvts.getRawParameterValue (row.id);
 
         if (raw == nullptr)
             continue;
@@ -115,7 +118,7 @@ void EventMirror::mirrorParams (juce::AudioProcessorValueTreeState& apvts, const
         if (std::abs (value - lastParamValues[i]) > kParamThreshold)
         {
             lastParamValues[i] = value;
-            emit (send, "setParam", makePayload ({ { "name", kParamNames[i] }, { "value", static_cast<double> (value) } }));
+            emit (send, "setParam", makePayload ({ { "name", row.id }, { "value", tavro::pageValue (row, value) } }));
         }
     }
 }

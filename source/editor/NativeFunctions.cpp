@@ -1,7 +1,7 @@
 #include "NativeFunctions.h"
 
 #include "engine/TavroReverb.h"
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterTable.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +13,8 @@ namespace param = tavro::param;
 
 namespace
 {
-    constexpr auto lowestInt = std::numeric_limits<int>::min();
-    constexpr auto highestInt = std::numeric_limits<int>::max();
+    constexpr auto kLowestInt = std::numeric_limits<int>::min();
+    constexpr auto kHighestInt = std::numeric_limits<int>::max();
 
     // Numeric text read by the framework's grammar (leading white space, an
     // optional minus, then the digits up to the first other character), but
@@ -23,7 +23,7 @@ namespace
     // value is past the int range, so a long number clamps like a large one.
     int textToInteger (const juce::String& text)
     {
-        constexpr auto ceiling = juce::int64 { highestInt } + 1;
+        constexpr auto ceiling = juce::int64 { kHighestInt } + 1;
         auto s = text.getCharPointer().findEndOfWhitespace();
         const bool negative = *s == '-';
 
@@ -35,7 +35,7 @@ namespace
         for (auto c = s.getAndAdvance(); c >= '0' && c <= '9'; c = s.getAndAdvance())
             magnitude = std::min (ceiling, magnitude * 10 + (c - '0'));
 
-        return static_cast<int> (juce::jlimit<juce::int64> (lowestInt, highestInt, negative ? -magnitude : magnitude));
+        return static_cast<int> (juce::jlimit<juce::int64> (kLowestInt, kHighestInt, negative ? -magnitude : magnitude));
     }
 
     // juce::var's integer conversion, except at the edges: the framework casts
@@ -56,11 +56,11 @@ namespace
             if (std::isnan (d))
                 return std::nullopt;
 
-            return static_cast<int> (juce::jlimit (static_cast<double> (lowestInt), static_cast<double> (highestInt), d));
+            return static_cast<int> (juce::jlimit (static_cast<double> (kLowestInt), static_cast<double> (kHighestInt), d));
         }
 
         if (v.isInt64())
-            return static_cast<int> (juce::jlimit<juce::int64> (lowestInt, highestInt, static_cast<juce::int64> (v)));
+            return static_cast<int> (juce::jlimit<juce::int64> (kLowestInt, kHighestInt, static_cast<juce::int64> (v)));
 
         return static_cast<int> (v);
     }
@@ -169,7 +169,7 @@ juce::var NativeFunctions::stepRoom (HostParameters& params, const Args& args)
             // wrap-around either; the choice clamps to the strip's ends, LOBBY
             // and THE VOID.
             const auto current = static_cast<juce::int64> (raw->load());
-            assignChoice (params, param::room, static_cast<int> (juce::jlimit<juce::int64> (lowestInt, highestInt, current + *step)));
+            assignChoice (params, param::room, static_cast<int> (juce::jlimit<juce::int64> (kLowestInt, kHighestInt, current + *step)));
         }
     }
 
@@ -213,23 +213,9 @@ juce::var NativeFunctions::getAllParams (HostParameters& params, const Args&)
     auto* snapshot = new juce::DynamicObject();
     const juce::var result (snapshot);
 
-    const auto addParamValue = [&] (const char* id) {
-        if (const auto* raw = apvts.getRawParameterValue (id))
-            snapshot->setProperty (id, static_cast<double> (raw->load()));
-    };
-
-    for (const auto* id : { param::size, param::decay, param::tone, param::mix, param::shimmer, param::drive, param::garnish, param::mood })
-        addParamValue (id);
-
-    if (const auto* room = apvts.getRawParameterValue (param::room))
-        snapshot->setProperty (param::room, static_cast<int> (room->load()));
-
-    if (const auto* bypass = apvts.getRawParameterValue (param::bypass))
-        snapshot->setProperty (param::bypass, bypass->load() >= 0.5f);
-
-    // The page shows these two as well, output in decibels.
-    for (const auto* id : { param::predelay, param::output })
-        addParamValue (id);
+    for (const auto& row : tavro::parameters)
+        if (const auto* raw = apvts.getRawParameterValue (row.id))
+            snapshot->setProperty (row.id, tavro::pageValue (row, raw->load()));
 
     return result;
 }

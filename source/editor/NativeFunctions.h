@@ -16,6 +16,9 @@ class TavroReverb;
 // from script and are treated as untrusted: any type or size is absorbed.
 namespace NativeFunctions
 {
+    // The page's arguments, as the web view hands them over.
+    using Args = juce::Array<juce::var>;
+
     // Host parameters and rooms. Every change reaches the host inside a
     // gesture: the one the page holds open for that parameter, or its own.
     juce::var setParam (HostParameters&, const Args&);
@@ -35,6 +38,12 @@ namespace NativeFunctions
     juce::var setAlgorithm (TavroReverb&, const Args&);
     juce::var setFlanger (TavroReverb&, const Args&);
     juce::var setHyper (TavroReverb&, const Args&);
+
+    // The page's own settings, in the page-state file.
+    // "persistJsState": writes the first argument's text into the file.
+    juce::var persistJsState (const Args&, const juce::File& file);
+    // "loadJsState": the file's text, or the empty text when there is none.
+    juce::var loadJsState (const Args&, const juce::File& file);
 
     // Utilities. "openUrl" answers whether the address went to a browser.
     juce::var tapTempo (const Args&);

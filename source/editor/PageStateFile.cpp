@@ -1,4 +1,4 @@
-#include "PageStateFile.h"
+#include "NativeFunctions.h"
 
 juce::File NativeFunctions::pageStateFile()
 {

@@ -12,7 +12,7 @@ namespace
     constexpr int kTimerIntervalMs = 50;
     constexpr juce::uint32 kRevealDeadlineMs = 800;
 
-    using Args = juce::Array<juce::var>;
+    using NativeFunctions::Args;
 
     // A native function's promise on the page resolves only through its
     // completion, so each body computes its answer and the completion gets it

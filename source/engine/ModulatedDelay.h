@@ -32,9 +32,9 @@ namespace tavro
             : line (lineToUse), writePos (writePosition), phase (lfoPhase) {}
 
         // Runs a block through the line. Channel 1's LFO runs `channelOffset`
-        // radians ahead of channel 0's. Per sample, `voice (x, lfo, tap)` gets
-        // the input, the LFO's sine and a tap at the write position and
-        // returns the output sample.
+        // radians ahead of channel 0's. Per sample, `voice (x, lfo, tap, i)`
+        // gets the input, the LFO's sine, a tap at the write position and the
+        // sample's index in the block, and returns the output sample.
         template <typename Voice>
         void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float increment,
                       float channelOffset, const Voice& voice)
@@ -52,7 +52,7 @@ namespace tavro
                     const auto lfo = std::sin (lfoPhase);
                     lfoPhase += increment;
 
-                    samples[i] = voice (samples[i], lfo, tap);
+                    samples[i] = voice (samples[i], lfo, tap, i);
                     tap.position = nextPosition (tap.position, length);
                 }
             }

@@ -3,7 +3,9 @@
 #include "BlockSmoothing.h"
 #include "DelayLineMaths.h"
 #include "DriveFlavours.h"
+#include "FilterGlide.h"
 #include "ModulatedDelay.h"
+#include "ShaperGlide.h"
 #include "ShimmerVoice.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -54,6 +56,36 @@ namespace
     {
         return kRooms[juce::jlimit (0, TavroReverb::numRooms - 1, room)];
     }
+
+    // 1 for a room whose modulation runs, 0 for one without (CLOSET).
+    float modulationPresence (const float* row)
+    {
+        return row[modulationDepth] > 0.01f && row[modulationRate] > 0.001f ? 1.0f : 0.0f;
+    }
+
+    // How long a room change takes: the room's values glide from the old
+    // room's to the new one's over this time, and the pre-delay cross-fades
+    // from the old room's delay to the new one's. Long enough that filters,
+    // modulation and delay move without a click, short enough that a room
+    // chosen on the page sounds at once (the core's own parameters glide
+    // over 10 ms). The pre-delay cross-fades rather than glides: between
+    // rooms it jumps by up to 190 ms, and a read head sliding that far in
+    // 40 ms would play the input backwards at several times its speed.
+    constexpr double roomGlideSeconds = 0.04;
+
+    // How long a drive flavour takes to come in or go out (on its gate, or
+    // when the garnish changes), and Cherry's vibrato to start or stop.
+    constexpr float flavourFadeSeconds = 0.02f;
+
+    // The weight a drive flavour heads for: 1 for the chosen one while the
+    // drive is above its gate, else 0.
+    float flavourTarget (size_t flavour, int chosen, bool on)
+    {
+        return on && static_cast<int> (flavour) == chosen ? 1.0f : 0.0f;
+    }
+
+    float mixDryGain (float mixAmount) { return std::sqrt (1.0f - 0.9f * mixAmount); }
+    float mixWetGain (float mixAmount, float hyperMixFactor) { return 0.62f * hyperMixFactor * std::sqrt (mixAmount); }
 
     // How each algorithm scales and offsets the room, by algorithm index. The
     // name is the one the page asks for.
@@ -140,14 +172,42 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
     saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
 
-    dryBuffer.setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
-    dryBuffer.clear();
+    for (auto* scratch : { &dryBuffer, &driveDry, &driveScratch })
+    {
+        scratch->setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
+        scratch->clear();
+    }
 
     lastTone = -1.0f;
     lastRoom = -1;
 
+    // The room stands where it is: no glide into it.
+    const auto room = roomIndex.load();
+    std::copy_n (roomRow (room), roomNow.size(), roomNow.begin());
+    roomModPresence = modulationPresence (roomNow.data());
+    roomGlideTarget = room;
+    roomGlideLeft = 0;
+    roomMoved = false;
+    preDelayRoom = room;
+    preDelayCrossing = 1.0f;
+
     updateToneFilter();
     applyParams();
+
+    toneShelf.setDesign (toneDesign);
+    roomLowPass.setDesign (roomLowPassDesign);
+    roomHighPass.setDesign (roomHighPassDesign);
+    roomFiltersMoved = false;
+    preDelayBefore = static_cast<float> (preDelaySamples);
+    roomModPresenceBefore = roomModPresence;
+    roomModHalfBefore = roomNow[modulationDepth] / 2.0f * 0.001f * static_cast<float> (sampleRate);
+    const auto mixAmount = juce::jlimit (0.0f, 1.0f, smoothedMix);
+    const auto shimmer = juce::jlimit (0.0f, 1.0f, smoothedShimmer);
+    shimmerFeedbackBefore = shimmer > 0.002f ? 0.2f + 0.3f * shimmer : 0.0f;
+    shimmerAmountBefore = shimmer > 0.002f ? 0.18f * shimmer : 0.0f;
+    dryGainBefore = mixDryGain (mixAmount);
+    wetGainBefore = mixWetGain (mixAmount, juce::jlimit (1.0f, 1.4f, hyperMixControl.read (hyperMix)));
+
     reset();
 }
 
@@ -182,12 +242,59 @@ void TavroReverb::reset()
 
     lemonPrev = {};
     smoothedDrive = 0.0f;
+    driveAmountBefore = 0.0f;
+    flavourWeights = {};
+    cherryVibratoWeight = 0.0f;
+    cherryHalfBefore = 0.0f;
+    saltAmountBefore = -1.0f;
+}
+
+void TavroReverb::glideRoom (int numSamples)
+{
+    const auto room = roomIndex.load();
+
+    if (room != roomGlideTarget)
+    {
+        roomGlideTarget = room;
+        roomGlideLeft = juce::jmax (1, static_cast<int> (std::round (roomGlideSeconds * sampleRate)));
+    }
+
+    // The pre-delay takes one room change at a time: a change that comes
+    // while it is still cross-fading waits for the end of that fade.
+    if (room != preDelayRoom && preDelayCrossing >= 1.0f)
+    {
+        preDelayRoom = room;
+        preDelayOutgoing = preDelayBefore;
+        preDelayCrossing = 0.0f;
+    }
+
+    roomMoved = roomGlideLeft > 0;
+
+    if (! roomMoved)
+        return;
+
+    // Straight from where the glide stands to the new room, the same share of
+    // the way for every value: the block's share of the time left.
+    const auto* target = roomRow (room);
+    const auto share = juce::jmin (1.0f, static_cast<float> (numSamples) / static_cast<float> (roomGlideLeft));
+
+    for (size_t c = 0; c < roomNow.size(); ++c)
+        roomNow[c] += (target[c] - roomNow[c]) * share;
+
+    roomModPresence += (modulationPresence (target) - roomModPresence) * share;
+    roomGlideLeft = juce::jmax (0, roomGlideLeft - numSamples);
+
+    if (roomGlideLeft == 0)
+    {
+        std::copy_n (target, roomNow.size(), roomNow.begin());
+        roomModPresence = modulationPresence (target);
+    }
 }
 
 void TavroReverb::applyParams()
 {
     const auto room = roomIndex.load();
-    const auto* row = roomRow (room);
+    const auto* row = roomNow.data();
     const auto& alg = kAlgo[juce::jlimit (0, numAlgorithms - 1, algorithm.load())];
     const auto hs = hyperSizeControl.read (hyperSize);
     const auto hd = hyperDecayControl.read (hyperDecay);
@@ -206,20 +313,20 @@ void TavroReverb::applyParams()
     coreParams.freezeMode = 0.0f;
     reverbCore.setParameters (coreParams);
 
-    const auto ms = row[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
+    const auto ms = roomRow (preDelayRoom)[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
                     + 200.0f * juce::jlimit (0.0f, 1.0f, smoothedPreDelay);
     const auto wanted = static_cast<int> (std::round (sampleRate * (static_cast<double> (ms) * 0.001)));
     preDelaySamples = juce::jmin (wanted, preDelayLine.getNumSamples() - 1);
 
-    if (room != lastRoom)
+    if (room != lastRoom || roomMoved)
     {
         lastRoom = room;
         updateToneFilter();
 
         const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[lowPassCutoff]);
         const auto highPass = juce::jlimit (20.0f, 600.0f, row[highPassCutoff]);
-        roomLowPass.setDesign (Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f));
-        roomHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f));
+        roomLowPassDesign = Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f);
+        roomHighPassDesign = Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f);
     }
 
     if (std::abs (smoothedTone - lastTone) > 0.0001f)
@@ -228,12 +335,13 @@ void TavroReverb::applyParams()
 
 void TavroReverb::updateToneFilter()
 {
-    const auto* row = roomRow (roomIndex.load());
+    const auto* row = roomNow.data();
     const auto t = juce::jlimit (0.0f, 1.0f, (smoothedTone + row[toneOffset]) * hyperToneControl.read (hyperTone));
 
     const auto cutoff = 1000.0f + 15000.0f * t;
     const auto gain = juce::Decibels::decibelsToGain (30.0f * t - 18.0f);
-    toneShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain));
+    toneDesign = Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain);
+    roomFiltersMoved = true;
 
     lastTone = smoothedTone;
 }
@@ -258,6 +366,7 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     smoothedPreDelay = tavro::smoothTowards (smoothedPreDelay, preDelayControl.read (targetPreDelay), alpha);
     smoothedMood = tavro::smoothTowards (smoothedMood, moodControl.read (targetMood), alpha);
 
+    glideRoom (numSamples);
     applyParams();
 
     const auto mixAmount = juce::jlimit (0.0f, 1.0f, smoothedMix);
@@ -275,9 +384,7 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     if (flangerOn.load())
         processFlanger (buffer, numChannels, numSamples);
 
-    if (preDelaySamples >= 1)
-        processPreDelay (buffer, numChannels, numSamples);
-
+    processPreDelay (buffer, numChannels, numSamples);
     processCore (buffer, numChannels, numSamples);
     processRoomFilters (buffer, numChannels, numSamples);
     processRoomModulation (buffer, numChannels, numSamples);
@@ -307,7 +414,7 @@ void TavroReverb::processFlanger (juce::AudioBuffer<float>& buffer, int numChann
 
     // A feedback comb whose delay sweeps between 0.6 and 6.6 ms.
     tavro::ModulatedDelay (flangerLine, flangerWritePos, flangerPhase)
-        .process (buffer, numChannels, numSamples, twoPi * 0.35f / fs, quarterTurn, [fs] (float x, float sine, const tavro::DelayTap& tap) {
+        .process (buffer, numChannels, numSamples, twoPi * 0.35f / fs, quarterTurn, [fs] (float x, float sine, const tavro::DelayTap& tap, int) {
             const auto lfo = (sine + 1.0f) * 0.5f;
             const auto delayMs = 0.6f + 6.0f * lfo;
             const auto s = tap.read (delayMs * 0.001f * fs);
@@ -319,26 +426,86 @@ void TavroReverb::processFlanger (juce::AudioBuffer<float>& buffer, int numChann
 void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     const auto length = preDelayLine.getNumSamples();
+    const auto fs = static_cast<float> (sampleRate);
+    const tavro::Fade crossing { preDelayCrossing, 1.0f, 1.0f / (static_cast<float> (roomGlideSeconds) * fs) };
+
+    // A room change: the new room's read head comes in at its own delay
+    // while the old one's goes out at the delay it had.
+    if (juce::exactlyEqual (preDelayCrossing, 0.0f))
+        preDelayBefore = static_cast<float> (preDelaySamples);
+
+    const auto delay = tavro::rampBetween (preDelayBefore, static_cast<float> (preDelaySamples), numSamples);
+    preDelayBefore = static_cast<float> (preDelaySamples);
+
+    if (crossing.moving())
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+            auto* line = preDelayLine.getWritePointer (ch);
+            auto w = preDelayWritePos;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                line[w] = samples[i];
+                const auto position = static_cast<float> (w);
+                const auto outgoing = tavro::readFractional (line, length, position - preDelayOutgoing);
+                const auto incoming = tavro::readFractional (line, length, position - delay.at (i));
+                samples[i] = outgoing + crossing.at (i) * (incoming - outgoing);
+                w = tavro::nextPosition (w, length);
+            }
+        }
+
+        preDelayCrossing = crossing.after (numSamples);
+        preDelayWritePos = tavro::advancePosition (preDelayWritePos, numSamples, length);
+        return;
+    }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
         auto* line = preDelayLine.getWritePointer (ch);
         auto w = preDelayWritePos;
-        auto r = (w + length - preDelaySamples) % length;
 
+        // A moving pre-delay glides: the read head slides between whole
+        // samples (the input is written first, so a delay below one sample
+        // reads between it and the one before).
+        if (delay.moving())
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                line[w] = samples[i];
+                samples[i] = tavro::readFractional (line, length, static_cast<float> (w) - delay.at (i));
+                w = tavro::nextPosition (w, length);
+            }
+
+            continue;
+        }
+
+        // Still, the delay is a whole number of samples. The line keeps
+        // recording even without a delay, so that raising the pre-delay later
+        // plays the recent input rather than whatever the line held before.
         // In runs over which neither position reaches the end of the line, so
         // the inner loop has no wrap to check and can move several samples at
         // a time.
+        auto r = (w + length - preDelaySamples) % length;
+
         for (int i = 0; i < numSamples;)
         {
             const auto run = std::min ({ numSamples - i, length - w, length - r });
 
-            for (int k = 0; k < run; ++k)
+            if (preDelaySamples == 0)
             {
-                const auto x = samples[i + k];
-                samples[i + k] = line[r + k];
-                line[w + k] = x;
+                std::copy_n (samples + i, run, line + w);
+            }
+            else
+            {
+                for (int k = 0; k < run; ++k)
+                {
+                    const auto x = samples[i + k];
+                    samples[i + k] = line[r + k];
+                    line[w + k] = x;
+                }
             }
 
             i += run;
@@ -360,27 +527,51 @@ void TavroReverb::processCore (juce::AudioBuffer<float>& buffer, int numChannels
 
 void TavroReverb::processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    tavro::processChain (std::array { &roomHighPass, &toneShelf, &roomLowPass }, buffer, numChannels, numSamples);
+    const std::array chain { &roomHighPass, &toneShelf, &roomLowPass };
+
+    if (roomFiltersMoved)
+        tavro::processGliding (chain, { roomHighPassDesign, toneDesign, roomLowPassDesign }, buffer, numChannels, numSamples);
+    else
+        tavro::processChain (chain, buffer, numChannels, numSamples);
+
+    roomFiltersMoved = false;
 }
 
 void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto* row = roomRow (roomIndex.load());
-    const auto rate = row[modulationRate];
-    const auto depth = row[modulationDepth];
-
-    // Rooms without modulation (CLOSET) leave the stage's state untouched.
-    if (depth <= 0.01f || rate <= 0.001f)
-        return;
-
+    const auto rate = roomNow[modulationRate];
+    const auto depth = roomNow[modulationDepth];
     const auto fs = static_cast<float> (sampleRate);
     const auto half = depth / 2.0f * 0.001f * fs;
+    const auto sweep = tavro::rampBetween (roomModHalfBefore, half, numSamples);
+    const auto presence = tavro::rampBetween (roomModPresenceBefore, roomModPresence, numSamples);
+    roomModHalfBefore = half;
+    roomModPresenceBefore = roomModPresence;
 
-    tavro::ModulatedDelay (roomModLine, roomModWritePos, roomModPhase)
-        .process (buffer, numChannels, numSamples, twoPi * rate / fs, quarterTurn, [half] (float x, float lfo, const tavro::DelayTap& tap) {
+    // Rooms without modulation (CLOSET) leave the stage's state untouched.
+    if (! presence.moving() && juce::exactlyEqual (roomModPresence, 0.0f))
+        return;
+
+    tavro::ModulatedDelay modulation (roomModLine, roomModWritePos, roomModPhase);
+    const auto increment = twoPi * rate / fs;
+
+    if (! presence.moving() && ! sweep.moving())
+    {
+        modulation.process (buffer, numChannels, numSamples, increment, quarterTurn, [half] (float x, float lfo, const tavro::DelayTap& tap, int) {
             tap.write (x);
             return tap.read (tavro::sweptDelay (lfo, half));
         });
+        return;
+    }
+
+    // Gliding into another room: the depth moves sample by sample, and into
+    // or out of a room without modulation the modulated signal fades against
+    // the plain one.
+    modulation.process (buffer, numChannels, numSamples, increment, quarterTurn, [&sweep, &presence] (float x, float lfo, const tavro::DelayTap& tap, int i) {
+        tap.write (x);
+        const auto y = tap.read (tavro::sweptDelay (lfo, sweep.at (i)));
+        return presence.moving() ? x + presence.at (i) * (y - x) : y;
+    });
 }
 
 void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -388,23 +579,38 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
     const auto s = juce::jlimit (0.0f, 1.0f, smoothedShimmer);
     const auto length = shimmerLine.getNumSamples();
 
-    if (s > 0.002f)
+    const auto active = s > 0.002f;
+    const auto feedback = active ? 0.2f + 0.3f * s : 0.0f;
+    const auto amount = active ? 0.18f * s : 0.0f;
+    // A moving shimmer ramps its feedback and its share across the block,
+    // from nothing when it comes on.
+    const auto feedbackRamp = tavro::rampBetween (shimmerFeedbackBefore, feedback, numSamples);
+    const auto amountRamp = tavro::rampBetween (shimmerAmountBefore, amount, numSamples);
+    const auto moving = feedbackRamp.moving() || amountRamp.moving();
+    shimmerFeedbackBefore = feedback;
+    shimmerAmountBefore = amount;
+
+    if (active)
     {
-        const auto feedback = 0.2f + 0.3f * s;
-        const auto amount = 0.18f * s;
         auto* left = buffer.getWritePointer (0);
         const std::array lines { shimmerLine.getWritePointer (0), shimmerLine.getWritePointer (1) };
         auto w = shimmerWritePos;
 
         if (numChannels == 2)
         {
-            const tavro::ShimmerVoice<tavro::StereoFrame> voice { lines, length, feedback, amount };
+            tavro::ShimmerVoice<tavro::StereoFrame> voice { lines, length, feedback, amount };
             auto* right = buffer.getWritePointer (1);
             tavro::StereoFrame r { shimmerReadPos[0], shimmerReadPos[1] };
             auto highPass = shimmerHighPass;
 
             for (int i = 0; i < numSamples; ++i)
             {
+                if (moving)
+                {
+                    voice.feedback = feedbackRamp.at (i);
+                    voice.amount = amountRamp.at (i);
+                }
+
                 const auto y = voice.process (tavro::StereoFrame { left[i], right[i] }, w, r, highPass);
                 left[i] = y[0];
                 right[i] = y[1];
@@ -416,11 +622,17 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
         }
         else
         {
-            const tavro::ShimmerVoice<float> voice { lines, length, feedback, amount };
+            tavro::ShimmerVoice<float> voice { lines, length, feedback, amount };
             auto highPass = shimmerHighPass.channel (0);
 
             for (int i = 0; i < numSamples; ++i)
             {
+                if (moving)
+                {
+                    voice.feedback = feedbackRamp.at (i);
+                    voice.amount = amountRamp.at (i);
+                }
+
                 left[i] = voice.process (left[i], w, shimmerReadPos[0], highPass);
                 w = tavro::nextPosition (w, length);
             }
@@ -430,15 +642,18 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
     }
     else
     {
-        // Old shimmer fades a little each time the write position passes it.
+        // Off, the line records the sound as it passes, so that a shimmer
+        // coming on finds recent sound all along its line: old content next
+        // to new would be a seam that each head clicks across.
         for (int ch = 0; ch < numChannels; ++ch)
         {
+            const auto* samples = buffer.getReadPointer (ch);
             auto* line = shimmerLine.getWritePointer (ch);
             auto w = shimmerWritePos;
 
             for (int i = 0; i < numSamples; ++i)
             {
-                line[w] *= 0.995f;
+                line[w] = samples[i];
                 w = tavro::nextPosition (w, length);
             }
         }
@@ -455,9 +670,14 @@ void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChan
     {
         const auto fs = static_cast<double> (static_cast<float> (sampleRate));
         const auto tilt = 8.0f * (m - 0.5f);
-        moodLowShelf.setDesign (Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)));
-        moodHighShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)));
         lastMood = m;
+        tavro::processGliding (std::array { &moodLowShelf, &moodHighShelf },
+                               { Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)),
+                                 Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)) },
+                               buffer,
+                               numChannels,
+                               numSamples);
+        return;
     }
 
     tavro::processChain (std::array { &moodLowShelf, &moodHighShelf }, buffer, numChannels, numSamples);
@@ -467,89 +687,204 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
 {
     smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
     const auto amount = 0.4f * smoothedDrive * smoothedDrive;
+    const auto amountBefore = driveAmountBefore;
+    driveAmountBefore = amount;
 
     // The flavours work on the upper half of the drive range only.
-    if (amount <= 0.1f)
-        return;
+    const auto on = amount > 0.1f;
+    const auto chosen = juce::jlimit (0, numDriveFlavours - 1, garnishIndex.load());
+    static_assert (std::size (driveFlavours) == std::tuple_size_v<decltype (flavourWeights)>);
 
-    const auto& flavour = driveFlavours[juce::jlimit (0, numDriveFlavours - 1, garnishIndex.load())];
-    (this->*flavour.process) (buffer, numChannels, numSamples, amount);
+    for (size_t f = 0; f < flavourWeights.size(); ++f)
+    {
+        if (! juce::exactlyEqual (flavourWeights[f], flavourTarget (f, chosen, on)))
+        {
+            blendFlavours (buffer, numChannels, numSamples, amountBefore, amount, chosen, on);
+            return;
+        }
+    }
+
+    if (on)
+        (this->*driveFlavours[chosen].process) (buffer, numChannels, numSamples, amountBefore, amount);
+}
+
+void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount, int chosen, bool on)
+{
+    // Like the dry copy, the flavours' scratch grows only for a block longer
+    // than the host promised.
+    for (auto* scratch : { &driveDry, &driveScratch })
+        if (scratch->getNumChannels() < numChannels || scratch->getNumSamples() < numSamples)
+            scratch->setSize (numChannels, numSamples, false, false, true);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        driveDry.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+
+    // Each flavour that is coming in or going out plays the block on its own
+    // copy of the input, and adds its difference from the input at its
+    // weight: what no flavour takes is the undriven signal.
+    const auto step = 1.0f / (flavourFadeSeconds * static_cast<float> (sampleRate));
+
+    for (size_t f = 0; f < flavourWeights.size(); ++f)
+    {
+        const tavro::Fade fade { flavourWeights[f], flavourTarget (f, chosen, on), step };
+
+        if (juce::exactlyEqual (fade.from, 0.0f) && juce::exactlyEqual (fade.target, 0.0f))
+            continue;
+
+        juce::AudioBuffer<float> played (driveScratch.getArrayOfWritePointers(), numChannels, numSamples);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            played.copyFrom (ch, 0, driveDry, ch, 0, numSamples);
+
+        (this->*driveFlavours[f].process) (played, numChannels, numSamples, amountBefore, amount);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* out = buffer.getWritePointer (ch);
+            const auto* dry = driveDry.getReadPointer (ch);
+            const auto* driven = played.getReadPointer (ch);
+
+            for (int i = 0; i < numSamples; ++i)
+                out[i] += fade.at (i) * (driven[i] - dry[i]);
+        }
+
+        flavourWeights[f] = fade.after (numSamples);
+    }
 }
 
 template <typename Shaper>
-void TavroReverb::shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
+void TavroReverb::shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount)
 {
-    const Shaper shape (amount);
+    const tavro::ShaperGlide<Shaper> shape (amountBefore, amount, numSamples);
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = shape (samples[i]);
+        if (shape.moving)
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = shape (i, samples[i]);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = shape.to (samples[i]);
     }
 }
 
-void TavroReverb::processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
+void TavroReverb::processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount)
 {
-    const tavro::CherryShaper shape (amount);
+    const tavro::ShaperGlide<tavro::CherryShaper> shape (amountBefore, amount, numSamples);
     const auto fs = static_cast<float> (sampleRate);
     const auto v = juce::jlimit (0.0f, 1.0f, 1.4f * (amount - 0.25f));
     const auto rate = 0.42f + 0.6f * v;
     const auto depth = 0.8f * v;
     const auto increment = twoPi * rate / fs;
     const auto half = depth / 2.0f * 0.001f * fs;
-    tavro::ModulatedDelay vibrato (cherryLine, cherryWritePos, cherryPhase);
+    const auto sweep = tavro::rampBetween (cherryHalfBefore, half, numSamples);
+    cherryHalfBefore = half;
+    // Below a trace of depth the vibrato stands still and only the curve
+    // runs; across that point it fades in or out.
+    const tavro::Fade vibrato { cherryVibratoWeight, depth > 0.01f ? 1.0f : 0.0f, 1.0f / (flavourFadeSeconds * fs) };
+    cherryVibratoWeight = vibrato.after (numSamples);
+    tavro::ModulatedDelay line (cherryLine, cherryWritePos, cherryPhase);
 
-    // Below a trace of depth the vibrato stands still and only the curve runs.
-    if (depth <= 0.01f)
+    if (! vibrato.moving() && juce::exactlyEqual (vibrato.target, 0.0f))
     {
-        shapeStatelessly<tavro::CherryShaper> (buffer, numChannels, numSamples, amount);
-        vibrato.advance (numSamples, increment);
+        // The line keeps the curve's output all the same, so a vibrato that
+        // sets in later reads what has just been played.
+        shapeStatelessly<tavro::CherryShaper> (buffer, numChannels, numSamples, amountBefore, amount);
+        const auto length = cherryLine.getNumSamples();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const auto* samples = buffer.getReadPointer (ch);
+            auto* written = cherryLine.getWritePointer (ch);
+
+            for (int i = 0, w = cherryWritePos; i < numSamples; ++i, w = tavro::nextPosition (w, length))
+                written[w] = samples[i];
+        }
+
+        line.advance (numSamples, increment);
         return;
     }
 
-    vibrato.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, half] (float x, float lfo, const tavro::DelayTap& tap) {
-        tap.write (shape (x));
-        return tap.read (tavro::sweptDelay (lfo, half));
+    if (! shape.moving && ! sweep.moving() && ! vibrato.moving())
+    {
+        line.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, half] (float x, float lfo, const tavro::DelayTap& tap, int) {
+            tap.write (shape.to (x));
+            return tap.read (tavro::sweptDelay (lfo, half));
+        });
+        return;
+    }
+
+    line.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, &sweep, &vibrato] (float x, float lfo, const tavro::DelayTap& tap, int i) {
+        const auto y = shape (i, x);
+        tap.write (y);
+        const auto swept = tap.read (tavro::sweptDelay (lfo, sweep.at (i)));
+        return vibrato.moving() ? y + vibrato.at (i) * (swept - y) : swept;
     });
 }
 
-void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
+void TavroReverb::processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount)
 {
-    const tavro::LemonShaper shape (amount);
+    const tavro::ShaperGlide<tavro::LemonShaper> shape (amountBefore, amount, numSamples);
 
     for (size_t ch = 0; ch < static_cast<size_t> (numChannels); ++ch)
     {
         auto* samples = buffer.getWritePointer (static_cast<int> (ch));
         auto previous = lemonPrev[ch];
 
-        for (int i = 0; i < numSamples; ++i)
+        if (shape.moving)
         {
-            const auto x = samples[i];
-            samples[i] = shape (x, previous);
-            previous = x;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = samples[i];
+                samples[i] = shape (i, x, previous);
+                previous = x;
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = samples[i];
+                samples[i] = shape.to (x, previous);
+                previous = x;
+            }
         }
 
         lemonPrev[ch] = previous;
     }
 }
 
-void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount)
+void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount)
 {
-    const auto fs = static_cast<double> (static_cast<float> (sampleRate));
-    saltShelf.setDesign (Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount)), numChannels);
-
     // The curve has no memory, so shaping the whole block before the shelf
     // filters it gives what shaping and filtering sample by sample would.
-    shapeStatelessly<tavro::SaltShaper> (buffer, numChannels, numSamples, amount);
-    tavro::processChain (std::array { &saltShelf }, buffer, numChannels, numSamples);
+    shapeStatelessly<tavro::SaltShaper> (buffer, numChannels, numSamples, amountBefore, amount);
+
+    // The shelf's lift follows the amount; a new lift glides in over the block.
+    const std::array chain { &saltShelf };
+
+    if (! juce::exactlyEqual (amount, saltAmountBefore))
+    {
+        const auto fs = static_cast<double> (static_cast<float> (sampleRate));
+        const auto design = Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount));
+        tavro::processGliding (chain, { design }, buffer, numChannels, numSamples, numChannels);
+        saltAmountBefore = amount;
+        return;
+    }
+
+    tavro::processChain (chain, buffer, numChannels, numSamples);
 }
 
 void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float mixAmount, float hyperMixFactor)
 {
-    const auto dryGain = std::sqrt (1.0f - 0.9f * mixAmount);
-    const auto wetGain = 0.62f * hyperMixFactor * std::sqrt (mixAmount);
+    const auto dryGain = mixDryGain (mixAmount);
+    const auto wetGain = mixWetGain (mixAmount, hyperMixFactor);
+    const auto dryRamp = tavro::rampBetween (dryGainBefore, dryGain, numSamples);
+    const auto wetRamp = tavro::rampBetween (wetGainBefore, wetGain, numSamples);
+    dryGainBefore = dryGain;
+    wetGainBefore = wetGain;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
@@ -557,9 +892,14 @@ void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels,
         const auto* dry = dryBuffer.getReadPointer (ch);
 
         // The mix alone runs several samples at a time; only the few samples
-        // that reach the knee (or are not finite) go through the clip.
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = dry[i] * dryGain + samples[i] * wetGain;
+        // that reach the knee (or are not finite) go through the clip. Moving
+        // gains ramp across the block.
+        if (dryRamp.moving() || wetRamp.moving())
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = dry[i] * dryRamp.at (i) + samples[i] * wetRamp.at (i);
+        else
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = dry[i] * dryGain + samples[i] * wetGain;
 
         for (int i = 0; i < numSamples; ++i)
             if (! (std::abs (samples[i]) < kneeStart))

@@ -44,6 +44,7 @@ private:
         return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
     }
 
+    void glideRoom (int numSamples);
     void applyParams();
     void updateToneFilter();
 
@@ -57,9 +58,10 @@ private:
     void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
 
-    // One drive flavour: its name and the stage that shapes a block at a
-    // drive amount. The table's order is the "garnish" index.
-    using DriveStage = void (TavroReverb::*) (juce::AudioBuffer<float>&, int numChannels, int numSamples, float amount);
+    // One drive flavour: its name and the stage that shapes a block while the
+    // drive amount moves from the last block's to this one's. The table's
+    // order is the "garnish" index.
+    using DriveStage = void (TavroReverb::*) (juce::AudioBuffer<float>&, int numChannels, int numSamples, float amountBefore, float amount);
 
     struct DriveFlavour
     {
@@ -69,11 +71,12 @@ private:
 
     static const DriveFlavour driveFlavours[];
 
+    void blendFlavours (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount, int chosen, bool on);
     template <typename Shaper>
-    void shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
-    void processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
-    void processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
-    void processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amount);
+    void shapeStatelessly (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount);
+    void processCherry (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount);
+    void processLemon (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount);
+    void processSalt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount);
     void mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float mixAmount, float hyperMixFactor);
 
     double sampleRate = 44100.0;
@@ -146,6 +149,39 @@ private:
     FilterPair saltShelf;
     std::array<float, 2> lemonPrev {};
     float smoothedDrive = 0.0f;
+
+    // What moves across a block rather than at its edge. A room change glides
+    // every value of the room's row (core offsets, filters, modulation) from
+    // the old room's to the new one's, and cross-fades the pre-delay from the
+    // old room's read head to the new one's; the designs and delays that
+    // follow the controls ramp from where the last block left them; the drive
+    // flavours fade in and out.
+    std::array<float, 10> roomNow {};
+    float roomModPresence = 0.0f;
+    int roomGlideTarget = -1;
+    int roomGlideLeft = 0;
+    bool roomMoved = false;
+    FilterPair::Design toneDesign {};
+    FilterPair::Design roomLowPassDesign {};
+    FilterPair::Design roomHighPassDesign {};
+    bool roomFiltersMoved = false;
+    float preDelayBefore = 0.0f;
+    int preDelayRoom = -1;
+    float preDelayOutgoing = 0.0f;
+    float preDelayCrossing = 1.0f;
+    float shimmerFeedbackBefore = 0.0f;
+    float shimmerAmountBefore = 0.0f;
+    float roomModPresenceBefore = 0.0f;
+    float roomModHalfBefore = 0.0f;
+    float dryGainBefore = 1.0f;
+    float wetGainBefore = 0.0f;
+    float driveAmountBefore = 0.0f;
+    std::array<float, 5> flavourWeights {};
+    float cherryVibratoWeight = 0.0f;
+    float cherryHalfBefore = 0.0f;
+    float saltAmountBefore = -1.0f;
+    juce::AudioBuffer<float> driveDry;
+    juce::AudioBuffer<float> driveScratch;
 
     // The float control fields as this engine last read them finite, so a
     // non-finite store leaves the control where it was.

@@ -10,15 +10,17 @@ namespace
     // The longest block handed to the engine at once. A host block beyond it is
     // worked through in consecutive sub-blocks of at most this length, so every
     // buffer the callback needs has a known size.
-    constexpr int maxSubBlockSamples = 8192;
+    constexpr int kMaxSubBlockSamples = 8192;
 
     // Mono and stereo are the only layouts the buses accept.
-    constexpr int maxChannels = 2;
+    constexpr int kMaxChannels = 2;
 
     // A host that names no rate gets 48 kHz, in the engine and in the callback.
-    constexpr double fallbackSampleRate = 48000.0;
+    constexpr double kFallbackSampleRate = 48000.0;
 
-    float clampUnit (const std::atomic<float>* raw) { return juce::jlimit (0.0f, 1.0f, raw->load()); }
+    constexpr auto kRoomRow = tavro::parameterIndex (tavro::param::room);
+    constexpr auto kBypassRow = tavro::parameterIndex (tavro::param::bypass);
+    constexpr auto kOutputRow = tavro::parameterIndex (tavro::param::output);
 
     // Moves the bypass position one step per sample toward its target, every channel
     // following the same ramp, and blends processed and unprocessed accordingly.
@@ -89,8 +91,8 @@ void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
     // Engine and copy get room for the longest sub-block rather than the
     // announced block size, so a host that sends more than it announced never
     // makes the audio thread allocate.
-    reverb.prepare (sampleRate > 0.0 ? sampleRate : fallbackSampleRate, maxSubBlockSamples);
-    bypassCopy.setSize (maxChannels, maxSubBlockSamples, false, false, true);
+    reverb.prepare (sampleRate > 0.0 ? sampleRate : kFallbackSampleRate, kMaxSubBlockSamples);
+    bypassCopy.setSize (kMaxChannels, kMaxSubBlockSamples, false, false, true);
 
     lastSeenRoom = -1;
     bypassMix = 0.0f;
@@ -124,15 +126,28 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // allocates nothing.
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int start = 0; start < numSamples; start += maxSubBlockSamples)
+    for (int start = 0; start < numSamples; start += kMaxSubBlockSamples)
     {
-        juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (maxSubBlockSamples, numSamples - start));
+        juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (kMaxSubBlockSamples, numSamples - start));
         processSubBlock (block);
     }
 
     const auto left = buffer.getMagnitude (0, 0, numSamples);
     peakLeft = left;
     peakRight = numChannels > 1 ? buffer.getMagnitude (1, 0, numSamples) : left;
+}
+
+void TavroAudioProcessor::handParametersToEngine()
+{
+    for (size_t i = 0; i < tavro::numParameters; ++i)
+    {
+        const auto& row = tavro::parameters[i];
+
+        if (row.engineValue != nullptr)
+            reverb.*row.engineValue = juce::jlimit (row.minimum, row.maximum, rawParameterValues[i]->load());
+        else if (row.engineIndex != nullptr)
+            reverb.*row.engineIndex = juce::jlimit (0, row.numChoices() - 1, static_cast<int> (rawParameterValues[i]->load()));
+    }
 }
 
 void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
@@ -142,19 +157,11 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         block.clear (ch, 0, numSamples);
 
-    reverb.targetSize = clampUnit (sizeParam);
-    reverb.targetDecay = clampUnit (decayParam);
-    reverb.targetTone = clampUnit (toneParam);
-    reverb.targetMix = clampUnit (mixParam);
-    reverb.targetShimmer = clampUnit (shimmerParam);
-    reverb.targetPreDelay = clampUnit (predelayParam);
-    reverb.targetDrive = clampUnit (driveParam);
-    reverb.garnishIndex = juce::jlimit (0, TavroReverb::numDriveFlavours - 1, static_cast<int> (garnishParam->load()));
-    reverb.targetMood = clampUnit (moodParam);
+    handParametersToEngine();
 
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
-    if (const auto room = static_cast<int> (roomParam->load()); room != lastSeenRoom)
+    if (const auto room = static_cast<int> (rawParameterValues[kRoomRow]->load()); room != lastSeenRoom)
     {
         reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
         currentRoom = room;
@@ -166,19 +173,31 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 
     reverb.process (block);
 
-    const auto sampleRate = static_cast<float> (getSampleRate() > 0.0 ? getSampleRate() : fallbackSampleRate);
+    const auto sampleRate = static_cast<float> (getSampleRate() > 0.0 ? getSampleRate() : kFallbackSampleRate);
 
     const auto fadeStep = 1.0f / juce::jmax (0.02f * sampleRate, 1.0f);
-    const auto bypassTarget = bypassParam->load() >= 0.5f ? 1.0f : 0.0f;
+    const auto bypassTarget = rawParameterValues[kBypassRow]->load() >= 0.5f ? 1.0f : 0.0f;
     bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
 
-    const auto gainTarget = juce::Decibels::decibelsToGain (juce::jlimit (-12.0f, 12.0f, outputDecibels.read (*outputParam)));
-    const auto gain = tavro::smoothTowards (smoothedOutputGain, gainTarget,
+    const auto& output = tavro::parameters[kOutputRow];
+    const auto decibels = juce::jlimit (output.minimum, output.maximum, outputDecibels.read (*rawParameterValues[kOutputRow]));
+    const auto gainTarget = juce::Decibels::decibelsToGain (decibels);
+    const auto previousGain = smoothedOutputGain;
+    const auto gain = tavro::smoothTowards (previousGain, gainTarget,
                                             tavro::blockSmoothingCoefficient (numSamples, sampleRate));
     smoothedOutputGain = gain;
 
-    if (std::abs (gain - 1.0f) > 0.0001f)
-        block.applyGain (gain);
+    // A moving gain ramps across the block from where the last one ended, so
+    // automating the output makes no step at each block edge. A gain within
+    // 0.0001 of unity counts as unity, which leaves the block as it is.
+    const auto applied = [] (float g) { return std::abs (g - 1.0f) <= 0.0001f ? 1.0f : g; };
+    const auto from = applied (previousGain);
+    const auto to = applied (gain);
+
+    if (! juce::exactlyEqual (from, to))
+        block.applyGainRamp (0, numSamples, from, to);
+    else if (! juce::exactlyEqual (to, 1.0f))
+        block.applyGain (to);
 
     safetyClip (block);
 }

@@ -2,11 +2,11 @@
 
 namespace
 {
-// Quick enough that the display follows a gesture, rare enough to cost nothing.
-constexpr int lookIntervalMs = 50;
+    // Quick enough that the display follows a gesture, rare enough to cost nothing.
+    constexpr int kLookIntervalMs = 50;
 
-// No room has this index, so the next look always reports.
-constexpr int unknownRoom = -1;
+    // No room has this index, so the next look always reports.
+    constexpr int kUnknownRoom = -1;
 } // namespace
 
 HostProgramDisplay::HostProgramDisplay (juce::AudioProcessor& processorToReport, const std::atomic<int>& roomToShow)
@@ -20,7 +20,7 @@ HostProgramDisplay::HostProgramDisplay (juce::AudioProcessor& processorToReport,
     // into the plug-in. Its window, session tool and exporter all run from a
     // folder named after it, though not all carry its name themselves.
     if (! juce::PluginHostType::getHostPath().containsIgnoreCase ("ardour"))
-        startTimer (lookIntervalMs);
+        startTimer (kLookIntervalMs);
 }
 
 HostProgramDisplay::~HostProgramDisplay()
@@ -30,7 +30,7 @@ HostProgramDisplay::~HostProgramDisplay()
 
 void HostProgramDisplay::retell() noexcept
 {
-    shownRoom = unknownRoom;
+    shownRoom = kUnknownRoom;
 }
 
 void HostProgramDisplay::timerCallback()

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <array>
-
 // The identifiers of the twelve host parameters, as the host, the saved state
 // and the page know them. Every piece of code that names a parameter takes
-// its name from here.
+// its name from here; ParameterTable.h holds the rest of their facts.
 namespace tavro::param
 {
     inline constexpr const char* size = "size";
@@ -19,8 +17,4 @@ namespace tavro::param
     inline constexpr const char* room = "room";
     inline constexpr const char* bypass = "bypass";
     inline constexpr const char* output = "output";
-
-    // All twelve in the layout's order, the order the host lists them in.
-    inline constexpr std::array<const char*, 12> all { size, decay, tone, mix, shimmer, predelay,
-                                                       drive, garnish, mood, room, bypass, output };
 }

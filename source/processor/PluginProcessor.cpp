@@ -1,41 +1,21 @@
 #include "PluginProcessor.h"
 
-#include "ParameterIDs.h"
-
 #include "editor/PluginEditor.h"
-
-namespace param = tavro::param;
 
 TavroAudioProcessor::TavroAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMS", createParameterLayout()),
-      currentRoom (6),
+      currentRoom (static_cast<int> (tavro::parameterRow (tavro::param::room).defaultValue)),
       peakLeft (0.0f),
       peakRight (0.0f),
       lastSeenRoom (-1),
       bypassMix (0.0f),
       smoothedOutputGain (1.0f)
 {
-    // Looked up once here so the audio thread never searches by name.
-    const std::pair<const char*, std::atomic<float>**> cached[] {
-        { param::size, &sizeParam },
-        { param::decay, &decayParam },
-        { param::tone, &toneParam },
-        { param::mix, &mixParam },
-        { param::shimmer, &shimmerParam },
-        { param::predelay, &predelayParam },
-        { param::drive, &driveParam },
-        { param::garnish, &garnishParam },
-        { param::mood, &moodParam },
-        { param::room, &roomParam },
-        { param::bypass, &bypassParam },
-        { param::output, &outputParam },
-    };
-
-    for (const auto& [id, pointer] : cached)
-        *pointer = apvts.getRawParameterValue (id);
+    for (size_t i = 0; i < tavro::numParameters; ++i)
+        rawParameterValues[i] = apvts.getRawParameterValue (tavro::parameters[i].id);
 }
 
 TavroAudioProcessor::~TavroAudioProcessor() = default;

@@ -2,6 +2,7 @@
 
 #include "engine/TavroReverb.h"
 #include "processor/HostProgramDisplay.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,18 +66,9 @@ public:
     TavroReverb reverb;
 
 private:
-    std::atomic<float>* sizeParam = nullptr;
-    std::atomic<float>* decayParam = nullptr;
-    std::atomic<float>* toneParam = nullptr;
-    std::atomic<float>* mixParam = nullptr;
-    std::atomic<float>* shimmerParam = nullptr;
-    std::atomic<float>* predelayParam = nullptr;
-    std::atomic<float>* driveParam = nullptr;
-    std::atomic<float>* garnishParam = nullptr;
-    std::atomic<float>* moodParam = nullptr;
-    std::atomic<float>* roomParam = nullptr;
-    std::atomic<float>* bypassParam = nullptr;
-    std::atomic<float>* outputParam = nullptr;
+    // Each parameter's raw value, in the parameter table's order; looked up
+    // once at construction so the audio thread never searches by name.
+    std::array<std::atomic<float>*, tavro::numParameters> rawParameterValues {};
 
     int lastSeenRoom;
     float bypassMix;
@@ -103,6 +95,7 @@ private:
     // Declared after currentRoom, which it watches, and destroyed first.
     HostProgramDisplay programDisplay { *this, currentRoom };
 
+    void handParametersToEngine();
     void processSubBlock (juce::AudioBuffer<float>& block);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessor)

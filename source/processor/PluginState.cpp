@@ -2,11 +2,11 @@
 
 namespace
 {
-    const juce::Identifier currentRoomId { "currentRoom" };
-    const juce::Identifier schemaVersionId { "schemaVersion" };
-    const juce::Identifier paramIdId { "id" };
-    const juce::Identifier valueId { "value" };
-    constexpr int schemaVersion = 1;
+    const juce::Identifier kCurrentRoomId { "currentRoom" };
+    const juce::Identifier kSchemaVersionId { "schemaVersion" };
+    const juce::Identifier kParamIdId { "id" };
+    const juce::Identifier kValueId { "value" };
+    constexpr int kSchemaVersion = 1;
 
     // The framework's XML reader takes a text that stops inside a tag, as a cut-off
     // save does, for a complete element, and restoring that would reset every
@@ -24,7 +24,7 @@ namespace
     void keepUnmentionedParameters (juce::ValueTree& restored, const juce::ValueTree& live)
     {
         for (const auto& param : live)
-            if (! restored.getChildWithProperty (paramIdId, param[paramIdId]).isValid())
+            if (! restored.getChildWithProperty (kParamIdId, param[kParamIdId]).isValid())
                 restored.appendChild (param.createCopy(), nullptr);
     }
 
@@ -34,9 +34,9 @@ namespace
     void completeMissingValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
     {
         for (auto param : restored)
-            if (! param.hasProperty (valueId))
-                if (auto* known = parameters.getParameter (param[paramIdId].toString()))
-                    param.setProperty (valueId, known->convertFrom0to1 (known->getDefaultValue()), nullptr);
+            if (! param.hasProperty (kValueId))
+                if (auto* known = parameters.getParameter (param[kParamIdId].toString()))
+                    param.setProperty (kValueId, known->convertFrom0to1 (known->getDefaultValue()), nullptr);
     }
 } // namespace
 
@@ -45,8 +45,8 @@ void TavroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     // The room and the format version ride on the copy only, so writing a state
     // never adds anything to the live parameter tree.
     auto state = apvts.copyState();
-    state.setProperty (currentRoomId, currentRoom.load(), nullptr);
-    state.setProperty (schemaVersionId, schemaVersion, nullptr);
+    state.setProperty (kCurrentRoomId, currentRoom.load(), nullptr);
+    state.setProperty (kSchemaVersionId, kSchemaVersion, nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -66,8 +66,8 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     apvts.replaceState (state);
 
     // Every version so far restores the same way, so the version is not consulted.
-    if (state.hasProperty (currentRoomId))
-        currentRoom = juce::jlimit (0, numRooms() - 1, static_cast<int> (state.getProperty (currentRoomId)));
+    if (state.hasProperty (kCurrentRoomId))
+        currentRoom = juce::jlimit (0, numRooms() - 1, static_cast<int> (state.getProperty (kCurrentRoomId)));
 
     restoringUntilAudio = true;
 }

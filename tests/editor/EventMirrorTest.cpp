@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,7 +14,8 @@ using namespace processor_test;
 
 namespace
 {
-    const std::vector<const char*> kMirrored { "size", "decay", "tone", "mix", "shimmer", "drive", "predelay", "output" };
+    // Every parameter the page shows as a number, in the host's order.
+    const std::vector<const char*> kMirrored { "size", "decay", "tone", "mix", "shimmer", "predelay", "drive", "garnish", "mood", "output" };
 
     struct Event
     {
@@ -84,17 +86,14 @@ namespace
     };
 }
 
-// Pre-delay and output too: the page shows them, and output is sent in
-// decibels, where -1 dB is a value like any other.
-TEST_F (EventMirrorTest, FirstTickSendsTheRoomAndAllEightParameters)
+TEST_F (EventMirrorTest, FirstTickSendsTheRoomAndEveryOtherParameterButBypass)
 {
-    setRaw (processor, "output", -1.0f);
     const auto events = tick();
 
     EXPECT_EQ (namesOf (events), (std::vector<std::string> { "setRoom", "setParam size", "setParam decay", "setParam tone",
-                                                             "setParam mix", "setParam shimmer", "setParam drive",
-                                                             "setParam predelay", "setParam output" }));
-    ASSERT_EQ (events.size(), 9u);
+                                                             "setParam mix", "setParam shimmer", "setParam predelay", "setParam drive",
+                                                             "setParam garnish", "setParam mood", "setParam output" }));
+    ASSERT_EQ (events.size(), 11u);
 
     EXPECT_EQ (shapeOf (events[0].payload), "roomIdx:int");
     EXPECT_EQ (static_cast<int> (events[0].payload["roomIdx"]), 6);
@@ -105,12 +104,35 @@ TEST_F (EventMirrorTest, FirstTickSendsTheRoomAndAllEightParameters)
         const auto& payload = events[i + 1].payload;
         EXPECT_EQ (shapeOf (payload), "name:string,value:double");
         EXPECT_EQ (static_cast<double> (payload["value"]), static_cast<double> (raw (processor, kMirrored[i])));
-        EXPECT_EQ (mirror.getLastParamValues()[i], raw (processor, kMirrored[i]));
+        EXPECT_EQ (mirror.getLastParamValues()[tavro::parameterIndex (kMirrored[i])], raw (processor, kMirrored[i]));
     }
 
     EXPECT_EQ (mirror.getLastRoomIndex(), 6);
     EXPECT_FALSE (mirror.getLastBypass());
     EXPECT_TRUE (tick().empty());
+}
+
+// The page shows output in decibels and pre-delay as a fraction, so both
+// travel as the host's raw values; -1 dB is a value like any other.
+TEST_F (EventMirrorTest, OutputAndPreDelayTravelAsRawValues)
+{
+    setRaw (processor, "output", -1.0f);
+    setRaw (processor, "predelay", 0.8f);
+
+    std::map<std::string, double> sent;
+    for (const auto& event : tick())
+        if (event.name == "setParam")
+            sent[event.payload["name"].toString().toStdString()] = static_cast<double> (event.payload["value"]);
+
+    ASSERT_EQ (sent.count ("output"), 1u);
+    EXPECT_NEAR (sent["output"], -1.0, 1.0e-6);
+    ASSERT_EQ (sent.count ("predelay"), 1u);
+    EXPECT_NEAR (sent["predelay"], 0.8, 1.0e-6);
+
+    setRaw (processor, "output", -6.5f);
+    const auto events = tick();
+    ASSERT_EQ (namesOf (events), std::vector<std::string> { "setParam output" });
+    EXPECT_NEAR (static_cast<double> (events[0].payload["value"]), -6.5, 1.0e-6);
 }
 
 // The editor ticks twenty times a second for as long as it is open; a tick
@@ -144,20 +166,21 @@ TEST_F (EventMirrorTest, BypassIsSentWhenItFlips)
     EXPECT_FALSE (static_cast<bool> (events[0].payload["bypass"]));
 }
 
-TEST_F (EventMirrorTest, AllNineEventsOfOneTickComeInOrder)
+TEST_F (EventMirrorTest, AllEventsOfOneTickComeInOrder)
 {
     tick();
 
     setNormalised (processor, "room", 1.0f);
     setNormalised (processor, "bypass", 1.0f);
-    for (const auto* id : { "drive", "shimmer", "mix", "tone", "decay", "size" })
-        setNormalised (processor, id, 0.9f);
+    for (auto id = kMirrored.rbegin(); id != kMirrored.rend(); ++id)
+        setNormalised (processor, *id, 0.9f);
 
     const auto events = tick (0.7f, 0.3f);
 
     EXPECT_EQ (namesOf (events), (std::vector<std::string> { "setRoom", "setBypass", "peak", "setParam size", "setParam decay",
-                                                             "setParam tone", "setParam mix", "setParam shimmer", "setParam drive" }));
-    ASSERT_EQ (events.size(), 9u);
+                                                             "setParam tone", "setParam mix", "setParam shimmer", "setParam predelay",
+                                                             "setParam drive", "setParam garnish", "setParam mood", "setParam output" }));
+    ASSERT_EQ (events.size(), 13u);
     EXPECT_EQ (static_cast<int> (events[0].payload["roomIdx"]), 12);
     EXPECT_EQ (shapeOf (events[2].payload), "v:double");
     EXPECT_EQ (static_cast<double> (events[2].payload["v"]), static_cast<double> (0.7f));
@@ -175,7 +198,7 @@ TEST_F (EventMirrorTest, ChangesSeenWithoutAWebViewAreNeverSentLater)
     tickWithoutWebView (0.9f);
     EXPECT_EQ (mirror.getLastRoomIndex(), 3);
     EXPECT_TRUE (mirror.getLastBypass());
-    EXPECT_FLOAT_EQ (mirror.getLastParamValues()[3], 0.1f);
+    EXPECT_FLOAT_EQ (mirror.getLastParamValues()[tavro::parameterIndex ("mix")], 0.1f);
     EXPECT_FLOAT_EQ (mirror.getLastPeakLevel(), 0.9f);
     EXPECT_TRUE (tick().empty());
 

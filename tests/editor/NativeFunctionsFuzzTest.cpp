@@ -190,8 +190,9 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
 
             if (name == "getAllParams")
             {
+                // One key for each host parameter, whatever the arguments.
                 ASSERT_NE (answer.getDynamicObject(), nullptr);
-                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 12);
+                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), processor.getParameters().size());
             }
             else if (name == "loadJsState")
             {

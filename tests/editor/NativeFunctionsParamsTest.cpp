@@ -421,7 +421,7 @@ TEST (LoadPreset, SkipsOnlyTheValuesThatAreNaN)
     EXPECT_EQ (plugin.host.entries, expected);
 }
 
-TEST (GetAllParams, AnswersTwelveKeysInOrderWithTheirTypes)
+TEST (GetAllParams, AnswersEveryParameterInOrderWithItsType)
 {
     Plugin plugin;
     NativeFunctions::setGarnish (plugin.params, args (3));
@@ -435,48 +435,52 @@ TEST (GetAllParams, AnswersTwelveKeysInOrderWithTheirTypes)
     ASSERT_NE (object, nullptr);
     const auto& properties = object->getProperties();
 
+    // Raw values in each parameter's own units: the garnish index as a
+    // number, the room index as an int, bypass as a bool, output in dB.
     struct Key
     {
         const char* name;
+        const char* type;
         double value;
     };
-    const std::vector<Key> doubles {
-        { "size", 0.6f },
-        { "decay", 0.6f },
-        { "tone", 0.4f },
-        { "mix", 0.45f },
-        { "shimmer", 0.0 },
-        { "drive", 0.0 },
-        { "garnish", 3.0 },
-        { "mood", 0.5 },
+    const std::vector<Key> keys {
+        // clang-format off
+        { "size",     "double", 0.6f },
+        { "decay",    "double", 0.6f },
+        { "tone",     "double", 0.4f },
+        { "mix",      "double", 0.45f },
+        { "shimmer",  "double", 0.0 },
+        { "predelay", "double", 0.7f },
+        { "drive",    "double", 0.0 },
+        { "garnish",  "double", 3.0 },
+        { "mood",     "double", 0.5 },
+        { "room",     "int",    5.0 },
+        { "bypass",   "bool",   0.0 },
+        { "output",   "double", 9.6f },
+        // clang-format on
     };
 
-    ASSERT_EQ (properties.size(), 12);
+    ASSERT_EQ (properties.size(), static_cast<int> (keys.size()));
 
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < properties.size(); ++i)
     {
-        const auto& key = doubles[static_cast<size_t> (i)];
+        const auto& key = keys[static_cast<size_t> (i)];
+        const auto& value = properties.getValueAt (i);
         SCOPED_TRACE (key.name);
         EXPECT_EQ (properties.getName (i).toString(), key.name);
-        EXPECT_TRUE (properties.getValueAt (i).isDouble());
+        EXPECT_EQ (value.isDouble() ? "double" : value.isInt() ? "int"
+                                             : value.isBool()  ? "bool"
+                                                               : "other",
+                   std::string (key.type));
+        EXPECT_NEAR (static_cast<double> (value), key.value, 1.0e-5);
+
         // The single-precision raw value, widened as it is.
-        EXPECT_EQ (static_cast<double> (properties.getValueAt (i)), static_cast<double> (raw (plugin.processor, key.name)));
-        EXPECT_NEAR (static_cast<double> (properties.getValueAt (i)), key.value, 1.0e-6);
+        if (value.isDouble())
+        {
+            EXPECT_EQ (static_cast<double> (value), static_cast<double> (raw (plugin.processor, key.name)));
+        }
     }
 
-    EXPECT_EQ (properties.getName (8).toString(), "room");
-    EXPECT_TRUE (properties.getValueAt (8).isInt());
-    EXPECT_EQ (static_cast<int> (properties.getValueAt (8)), 5);
-
-    EXPECT_EQ (properties.getName (9).toString(), "bypass");
-    EXPECT_TRUE (properties.getValueAt (9).isBool());
-    EXPECT_FALSE (static_cast<bool> (properties.getValueAt (9)));
-
-    // Pre-delay as set, output in decibels (0.9 of -12..12 dB).
-    EXPECT_EQ (properties.getName (10).toString(), "predelay");
-    EXPECT_NEAR (static_cast<double> (properties.getValueAt (10)), 0.7, 1.0e-6);
-    EXPECT_EQ (properties.getName (11).toString(), "output");
-    EXPECT_NEAR (static_cast<double> (properties.getValueAt (11)), 9.6, 1.0e-5);
     EXPECT_TRUE (plugin.host.entries.empty());
 }
 

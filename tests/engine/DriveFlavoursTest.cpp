@@ -148,12 +148,15 @@ TEST (DriveFlavours, FlavourStateFreezesWhileAnotherFlavourPlays)
     DrivenEngine driven (1.0f, cherry);
     const auto start = driven.inspect.cherryWritePos();
     driven.play();
-    const auto cherryState = flavourState (driven.inspect);
-    EXPECT_EQ (cherryState.cherryWritePos, (start + 4096) % 144);
-    const juce::AudioBuffer<float> cherryLine (driven.inspect.cherryLine());
+    EXPECT_EQ (driven.inspect.cherryWritePos(), (start + 4096) % 144);
 
+    // Lemon takes over within 20 ms; from then on Cherry's state stands still.
     driven.engine.garnishIndex = lemon;
     driven.play (2);
+    const auto cherryState = flavourState (driven.inspect);
+    const juce::AudioBuffer<float> cherryLine (driven.inspect.cherryLine());
+
+    driven.play (3);
     const auto lemonState = flavourState (driven.inspect);
     EXPECT_EQ (lemonState.cherryWritePos, cherryState.cherryWritePos);
     EXPECT_EQ (lemonState.cherryPhase, cherryState.cherryPhase);
@@ -162,16 +165,21 @@ TEST (DriveFlavours, FlavourStateFreezesWhileAnotherFlavourPlays)
     for (int i = 0; i < cherryLine.getNumSamples(); ++i)
         ASSERT_EQ (driven.inspect.cherryLine().getSample (0, i), cherryLine.getSample (0, i));
 
-    // Back on Cherry, the vibrato carries on from where it stopped.
+    // Back on Cherry, the vibrato carries on from where it stopped, and once
+    // Lemon has faded out its state stands still in turn.
     driven.engine.garnishIndex = cherry;
     juce::AudioBuffer<float> block (2, 512);
     fillWithNoise (block, 0.5f, 3);
     driven.engine.process (block);
     EXPECT_EQ (driven.inspect.cherryWritePos(), (cherryState.cherryWritePos + 512) % 144);
-    EXPECT_EQ (driven.inspect.lemonPrev (0), lemonState.lemonPrev);
+
+    driven.play (4);
+    const auto lemonPrevious = driven.inspect.lemonPrev (0);
+    driven.play (5);
+    EXPECT_EQ (driven.inspect.lemonPrev (0), lemonPrevious);
 }
 
-TEST (DriveFlavours, DroppingTheDriveStopsTheFlavourAfterAboutTwentyOneMilliseconds)
+TEST (DriveFlavours, DroppingTheDriveFadesTheFlavourOutOnceTheGateCloses)
 {
     // Small blocks, so that the moment the gate closes is seen finely.
     constexpr int smallBlock = 64;
@@ -192,9 +200,46 @@ TEST (DriveFlavours, DroppingTheDriveStopsTheFlavourAfterAboutTwentyOneMilliseco
             ++blocksWithFlavour;
     }
 
-    // 30 ms x ln 2 = 20.8 ms; the 16th block of 64 samples (ending at 21.3 ms)
-    // is the first that no longer runs.
-    EXPECT_EQ (blocksWithFlavour, 15);
+    // The gate closes after 30 ms x ln 2 = 20.8 ms: the 16th block of 64
+    // samples (ending at 21.3 ms) is the first in which it is closed. The
+    // flavour then fades out over 20 ms, 15 more blocks.
+    EXPECT_EQ (blocksWithFlavour, 30);
+}
+
+// A garnish change cross-fades the flavours (the residual of its click is
+// measured in SoundWhileChangingTest): on the way the level stays between the
+// two flavours' own levels, neither dipping nor swelling beyond them. Three
+// engines play the same input: one on each flavour, one that changes.
+TEST (DriveFlavours, ChangingTheGarnishKeepsTheLevelBetweenTheFlavours)
+{
+    constexpr int frame = 240; // 5 ms
+    constexpr int switchAt = 4096;
+    const std::pair<int, int> changes[] = { { cherry, olive }, { olive, cherry }, { honey, lemon }, { salt, cherry } };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (juce::String (change.first) + " to " + juce::String (change.second));
+        DrivenEngine from (1.0f, change.first), to (1.0f, change.second), changing (1.0f, change.first);
+        const auto input = noise (2, 2 * switchAt, 0.5f, 7);
+        auto fromOut = input, toOut = input, changingOut = input;
+        render (from.engine, fromOut);
+        render (to.engine, toOut);
+
+        juce::AudioBuffer<float> before (changingOut.getArrayOfWritePointers(), 2, 0, switchAt);
+        juce::AudioBuffer<float> after (changingOut.getArrayOfWritePointers(), 2, switchAt, switchAt);
+        render (changing.engine, before);
+        changing.engine.garnishIndex = change.second;
+        render (changing.engine, after);
+
+        for (int start = switchAt; start < switchAt + 8 * frame; start += frame)
+        {
+            const auto a = fromOut.getRMSLevel (0, start, frame);
+            const auto b = toOut.getRMSLevel (0, start, frame);
+            const auto level = changingOut.getRMSLevel (0, start, frame);
+            EXPECT_GE (level, 0.89f * juce::jmin (a, b)) << "frame at " << start;
+            EXPECT_LE (level, 1.12f * juce::jmax (a, b)) << "frame at " << start;
+        }
+    }
 }
 
 TEST (DriveFlavours, SaltLiftsTheTrebleOfItsOwnShelfOnly)

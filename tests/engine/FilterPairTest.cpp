@@ -1,5 +1,5 @@
-#include "EngineTestSupport.h"
 #include "engine/FilterPair.h"
+#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -175,10 +175,11 @@ TEST (TavroReverbChain, ShimmerHeadsCrossFadeOverHalfTheLine)
         EXPECT_FLOAT_EQ (tavro::shimmerHeadWeight (distance, 24000.0f / 4.0f), weight) << "distance " << distance;
 }
 
-TEST (TavroReverbChain, ShimmerOffFadesItsLineAndHoldsItsHeads)
+TEST (TavroReverbChain, ShimmerOffRecordsTheSoundAndHoldsItsHeads)
 {
     Settings settings;
     settings.shimmer = 1.0f;
+    settings.mix = 1.0f;
     TavroReverb engine;
     prepareSettled (engine, settings);
     const TavroReverbInspector inspect (engine);
@@ -193,17 +194,27 @@ TEST (TavroReverbChain, ShimmerOffFadesItsLineAndHoldsItsHeads)
     const juce::AudioBuffer<float> before (inspect.shimmerLine());
     const auto heads = std::pair { inspect.shimmerReadPos (0), inspect.shimmerReadPos (1) };
     const auto start = inspect.shimmerWritePos();
-    auto block = silence (2, 512);
+    const auto input = noise (2, 512, 0.2f, 2);
+    auto block = input;
     engine.process (block);
 
     EXPECT_EQ (std::pair (inspect.shimmerReadPos (0), inspect.shimmerReadPos (1)), heads);
     EXPECT_EQ (inspect.shimmerWritePos(), (start + 512) % 24000);
 
+    // What the write position passed now holds the wet sound of the block
+    // (at mix 1, flat mood and no drive: the output less the dry share, over
+    // the wet gain); the rest of the line is as it was.
+    const auto dryGain = std::sqrt (0.1f);
+
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 24000; ++i)
         {
-            const auto passed = (i - start + 24000) % 24000 < 512;
-            ASSERT_EQ (inspect.shimmerLine().getSample (ch, i), before.getSample (ch, i) * (passed ? 0.995f : 1.0f)) << ch << " " << i;
+            const auto passed = (i - start + 24000) % 24000;
+
+            if (passed < 512)
+                ASSERT_NEAR (inspect.shimmerLine().getSample (ch, i), (block.getSample (ch, passed) - dryGain * input.getSample (ch, passed)) / 0.62f, 1.0e-4f) << ch << " " << i;
+            else
+                ASSERT_EQ (inspect.shimmerLine().getSample (ch, i), before.getSample (ch, i)) << ch << " " << i;
         }
 }
 
@@ -352,21 +363,22 @@ TEST (TavroReverbChain, StagesThatAreOffDoNotAdvance)
     EXPECT_EQ (inspect.flangerPhase(), 0.0f);
     EXPECT_EQ (inspect.roomModWritePos(), 0);
 
-    // Pre-delay down to nothing: the line keeps what it last held.
+    // Pre-delay down to nothing: the line still records the trimmed input,
+    // so that a pre-delay raised later glides into what was just played.
     engine.targetPreDelay = 0.0f;
     settle (engine);
     ASSERT_EQ (inspect.preDelaySamples(), 0);
-    const juce::AudioBuffer<float> held (inspect.preDelayLine());
     const auto position = inspect.preDelayWritePos();
+    const auto length = inspect.preDelayLine().getNumSamples();
+    const auto input = noise (2, 512, 0.5f, 2);
+    auto block = input;
+    engine.process (block);
 
-    fillWithNoise (audio, 0.5f, 2);
-    render (engine, audio);
-
-    EXPECT_EQ (inspect.preDelayWritePos(), position);
+    EXPECT_EQ (inspect.preDelayWritePos(), (position + 512) % length);
 
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < held.getNumSamples(); ++i)
-            ASSERT_EQ (inspect.preDelayLine().getSample (ch, i), held.getSample (ch, i));
+        for (int i = 0; i < 512; ++i)
+            ASSERT_EQ (inspect.preDelayLine().getSample (ch, (position + i) % length), 0.6f * input.getSample (ch, i));
 }
 
 TEST (TavroReverbChain, OneChannelBlocksTouchOnlyChannelZero)

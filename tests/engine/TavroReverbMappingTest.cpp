@@ -86,7 +86,7 @@ TEST (TavroReverbMapping, ControlsOutsideTheTablesUseTheNearestRow)
     }
 }
 
-TEST (TavroReverbMapping, RoomChangeRedesignsRoomFiltersAndToneShelf)
+TEST (TavroReverbMapping, RoomChangeGlidesRoomFiltersAndToneShelfToTheNewRoom)
 {
     TavroReverb engine;
     prepareSettled (engine, {});
@@ -96,6 +96,12 @@ TEST (TavroReverbMapping, RoomChangeRedesignsRoomFiltersAndToneShelf)
     juce::AudioBuffer<float> block (2, blockSize);
     block.clear();
     engine.process (block);
+
+    // On the way after one block; there after the 40 ms glide.
+    EXPECT_FALSE (sameDesign (inspect.roomLowPass (0), Designs::makeLowPass (sampleRate, 10500.0f, 0.707f)));
+
+    for (int i = 0; i < 3; ++i)
+        engine.process (block);
 
     for (size_t ch = 0; ch < 2; ++ch)
     {

@@ -254,8 +254,7 @@ namespace
     // The figures of every case, rendered once for all the tests.
     const std::vector<Figures>& rendered()
     {
-        static const auto all = []
-        {
+        static const auto all = [] {
             std::vector<Figures> figures;
 
             for (const auto& c : cases())
@@ -338,8 +337,7 @@ namespace
     // Records first when asked to (see the top of this file).
     void recordIfAsked()
     {
-        static const bool done = []
-        {
+        static const bool done = [] {
             const auto* mode = std::getenv ("TAVRO_RECORD_ENGINE_REFERENCE");
             const juce::String asked (mode == nullptr ? "" : mode);
 

@@ -1,6 +1,7 @@
 // The editor opened by a host through the bundle's VST3 view, on a bare X
 // server without a window manager.
 #include "HostedTavro.h"
+#include "ScopedUserFolder.h"
 #include "X11Screen.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,10 @@ TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
     if (! screen.isOpen())
         GTEST_SKIP() << "no X display";
 
+    // The other tests of a run open web views at the same time, each with a
+    // helper file of its own; a temporary folder of this test's own holds
+    // only the helpers this process unpacks.
+    const ScopedFolderVariable ownTemporaryFolder { "TMPDIR", "tavro-host-editor-" };
     const auto helpersBefore = countHelperFiles();
 
     {
@@ -106,6 +111,9 @@ TEST (HostEditor, OpensAtItsFixedSizeAndClosesCleanly)
             editor->addToDesktop (0);
             editor->setVisible (true);
             pump (1500);
+
+            // The open view's helper is where this test looks.
+            EXPECT_GT (countHelperFiles(), helpersBefore);
 
             // The page itself is on screen, not a blank view or the bare
             // background: its title glows neon pink, which neither has.

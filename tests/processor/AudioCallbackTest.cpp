@@ -137,7 +137,9 @@ TEST (BypassThreshold, HalfwayCountsAsOn)
 
 //==============================================================================
 // With the engine's output as reference (a processor at 0 dB), the gain of a
-// block is the ratio of the two outputs.
+// sample is the ratio of the two outputs. A moving gain ramps across a block
+// from where the last block ended, so a block's gain is where its ramp
+// arrives.
 class OutputGain : public ::testing::Test
 {
 protected:
@@ -148,7 +150,9 @@ protected:
     }
 
     // Renders one 512-sample block through both; answers the scaled one's gain
-    // and whether it left the block exactly unscaled.
+    // at the end of the block, and whether it left the block exactly unscaled.
+    // The gain is read at the loudest of the block's last 64 samples and
+    // followed along the ramp from the last block's gain to the block's end.
     std::pair<float, bool> nextBlockGain()
     {
         const auto input = noise (2, 512, 0.25f, ++seed);
@@ -157,8 +161,8 @@ protected:
         render (reference, referenceOut, 512);
         render (scaled, scaledOut, 512);
 
-        auto loudest = 0;
-        for (int i = 0; i < 512; ++i)
+        auto loudest = 448;
+        for (int i = 448; i < 512; ++i)
             if (std::abs (referenceOut.getSample (0, i)) > std::abs (referenceOut.getSample (0, loudest)))
                 loudest = i;
 
@@ -169,11 +173,14 @@ protected:
 
         lastReference = referenceOut;
         lastScaled = scaledOut;
-        return { scaledOut.getSample (0, loudest) / referenceOut.getSample (0, loudest), unscaled };
+        const auto gainThere = scaledOut.getSample (0, loudest) / referenceOut.getSample (0, loudest);
+        blockEndGain += (gainThere - blockEndGain) * 512.0f / static_cast<float> (loudest);
+        return { blockEndGain, unscaled };
     }
 
     TavroAudioProcessor reference, scaled;
     juce::AudioBuffer<float> lastReference, lastScaled;
+    float blockEndGain = 1.0f;
     juce::int64 seed = 0;
 };
 
@@ -201,16 +208,19 @@ TEST_F (OutputGain, ClosesThirtyPercentOfTheDistancePerBlockAndSettlesExactly)
         for (int i = 0; i < 512; ++i)
             ASSERT_EQ (lastScaled.getSample (ch, i), lastReference.getSample (ch, i) * juce::Decibels::decibelsToGain (-12.0f));
 
-    // On the way back a block is either scaled noticeably or left exactly alone.
+    // On the way back a block either ramps from a gain noticeably away from
+    // unity or is left exactly alone.
     setRaw (scaled, "output", 0.0f);
     auto unscaledAtLast = false;
+    auto gainBefore = blockEndGain;
 
     for (int block = 0; block < 40; ++block)
     {
         SCOPED_TRACE (block);
         const auto [gain, unscaled] = nextBlockGain();
-        EXPECT_TRUE (unscaled || std::abs (gain - 1.0f) > 0.0001f) << gain;
+        EXPECT_TRUE (unscaled || std::abs (gainBefore - 1.0f) > 0.0001f) << gainBefore;
         unscaledAtLast = unscaled;
+        gainBefore = gain;
     }
     EXPECT_TRUE (unscaledAtLast);
 }
@@ -374,6 +384,38 @@ TEST (ParameterHandOver, EveryValueReachesItsEngineField)
         EXPECT_FLOAT_EQ (field(), value);
     }
     EXPECT_EQ (processor.getCurrentProgram(), 9);
+}
+
+// The parameters keep their values in range; the bounds on the way to the
+// engine are what keeps a raw value written past them out of its tables.
+TEST (ParameterHandOver, ValuesPastTheirRangeReachTheEngineClamped)
+{
+    TavroAudioProcessor processor;
+    prepare (processor, 48000.0, 512);
+    auto& engine = processor.reverb;
+
+    const std::vector<std::tuple<const char*, float, float, std::function<float()>>> cases {
+        // clang-format off
+        { "size",     1.7f,  1.0f, [&] { return engine.targetSize.load(); } },
+        { "predelay", -0.3f, 0.0f, [&] { return engine.targetPreDelay.load(); } },
+        { "mood",     2.0f,  1.0f, [&] { return engine.targetMood.load(); } },
+        { "garnish",  9.0f,  4.0f, [&] { return static_cast<float> (engine.garnishIndex.load()); } },
+        { "room",     20.0f, 12.0f, [&] { return static_cast<float> (engine.roomIndex.load()); } },
+        // clang-format on
+    };
+
+    for (const auto& [id, value, expected, field] : cases)
+        processor.apvts.getRawParameterValue (id)->store (value);
+
+    juce::AudioBuffer<float> audio (2, 64);
+    audio.clear();
+    render (processor, audio, 64);
+
+    for (const auto& [id, value, expected, field] : cases)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_FLOAT_EQ (field(), expected);
+    }
 }
 
 TEST (ParameterHandOver, RoomGoesOverOnChangeAndOnTheFirstBlockAfterPrepare)

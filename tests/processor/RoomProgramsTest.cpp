@@ -52,7 +52,7 @@ TEST (RoomPrograms, ANewProgramLoadsFourPresetsAndTheRoomWithoutGestures)
     EXPECT_FLOAT_EQ (after[3], 0.28f);
     EXPECT_FLOAT_EQ (after[9], 0.0f);
     for (size_t i : { 4u, 5u, 6u, 7u, 8u, 10u, 11u })
-        EXPECT_FLOAT_EQ (after[i], before[i]) << tavro::param::all[i];
+        EXPECT_FLOAT_EQ (after[i], before[i]) << tavro::parameters[i].id;
 
     // Four presets and the room, each a change without a gesture.
     EXPECT_EQ (host.entries, (HostLog::Entries { "set size", "set decay", "set tone", "set mix", "set room" }));

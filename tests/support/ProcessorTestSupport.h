@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineTestSupport.h"
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <string>
@@ -22,8 +22,8 @@ namespace processor_test
     {
         std::vector<float> values;
 
-        for (const auto* id : tavro::param::all)
-            values.push_back (raw (processor, id));
+        for (const auto& row : tavro::parameters)
+            values.push_back (raw (processor, row.id));
 
         return values;
     }

@@ -6,6 +6,45 @@
 #include <optional>
 #include <string>
 
+// Points an environment variable that names a folder (HOME, TMPDIR) at a
+// fresh, empty folder of its own while it lives; then restores the variable
+// and removes the folder.
+class ScopedFolderVariable
+{
+public:
+    ScopedFolderVariable (const char* variableName, const juce::String& prefix)
+        // A random name: several test runs may share the temporary folder.
+        : variable (variableName),
+          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile (prefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false))
+    {
+        if (const auto* previous = std::getenv (variable))
+            previousValue = previous;
+
+        folder.createDirectory();
+        ::setenv (variable, folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedFolderVariable()
+    {
+        if (previousValue.has_value())
+            ::setenv (variable, previousValue->c_str(), 1);
+        else
+            ::unsetenv (variable);
+
+        folder.deleteRecursively();
+    }
+
+    const juce::File& getFolder() const noexcept { return folder; }
+
+private:
+    const char* variable;
+    juce::File folder;
+    std::optional<std::string> previousValue;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFolderVariable)
+};
+
 // Gives a test a fresh, empty user folder. On Linux the framework finds the
 // user's application-data folder as ~/.config (unless ~/.config/user-dirs.dirs
 // names another), and "~" follows HOME, so pointing HOME at a temporary folder
@@ -13,36 +52,11 @@
 class ScopedUserFolder
 {
 public:
-    ScopedUserFolder()
-        // A random name: several test runs may share the temporary folder.
-        : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("tavro-home-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()), {}, false))
-    {
-        if (const auto* previous = std::getenv ("HOME"))
-            previousHome = previous;
-
-        home.createDirectory();
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedUserFolder()
-    {
-        if (previousHome.has_value())
-            ::setenv ("HOME", previousHome->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-
-        home.deleteRecursively();
-    }
-
-    const juce::File& getHome() const noexcept { return home; }
+    const juce::File& getHome() const noexcept { return home.getFolder(); }
 
     // Where the page-state folder is expected for this home.
-    juce::File getStateFolder() const { return home.getChildFile (".config").getChildFile ("TheTavro"); }
+    juce::File getStateFolder() const { return getHome().getChildFile (".config").getChildFile ("TheTavro"); }
 
 private:
-    juce::File home;
-    std::optional<std::string> previousHome;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedUserFolder)
+    ScopedFolderVariable home { "HOME", "tavro-home-" };
 };

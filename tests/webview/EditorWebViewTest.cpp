@@ -334,7 +334,7 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
         const kind = (answer) => answer === undefined || answer === null ? "void"
             : typeof answer === "string" ? "state"
             : typeof answer === "boolean" ? "bool"
-            : JSON.stringify(Object.keys(answer).sort()) === JSON.stringify(["bypass", "decay", "drive", "garnish", "mix", "mood", "output", "predelay", "room", "shimmer", "size", "tone"]) ? "snapshot"
+            : JSON.stringify(Object.keys(answer)) === JSON.stringify(["size", "decay", "tone", "mix", "shimmer", "predelay", "drive", "garnish", "mood", "room", "bypass", "output"]) ? "snapshot"
             : "other";
         window.__table = { registered: window.__JUCE__.initialisationData.__juce__functions.slice().sort(),
                            names: table.map(row => row[0]).sort(), answers: {} };
@@ -531,7 +531,7 @@ TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
     EXPECT_TRUE (session->evaluate ("window.__calls.filter(c => c.name === 'openUrl').every(c => c.params[0].startsWith('https://'))"));
     EXPECT_EQ (session->evaluate ("location.href").toString(), juce::WebBrowserComponent::getResourceProviderRoot() + "plugin.html");
 
-    // No event carries garnish or mood; the page still follows them.
+    // The page follows garnish and mood from the host too.
     setRaw (processor, "garnish", 4.0f);
     setRaw (processor, "mood", 0.9f);
     EXPECT_TRUE (session->waitForScript ("document.getElementById('garnish').value === '4'", kChangeTimeoutMs));
