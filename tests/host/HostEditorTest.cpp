@@ -169,7 +169,9 @@ TEST (HostEditor, AMouseDragOnASliderIsOneGestureInTheHostsLog)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    editor->setTopLeftPosition (0, 0);
+    // Low on the screen, where the editors other tests open at its corner
+    // cannot cover the slider and take the pointer's events.
+    editor->setTopLeftPosition (360, 400);
     editor->addToDesktop (0);
     editor->setVisible (true);
 
