@@ -12,7 +12,9 @@ draws is in the face that draws it.
 
 Hinting goes (the web view rasterises without a font's own instructions), and
 so do the layout tables (substitutions and positioning a few glyphs do not
-need) and every name record but the copyright and the names a font presents:
+need), the outline of the missing-glyph box (the browser draws a character a
+face lacks in another face, never as that box) and every name record but the
+copyright and the names a font presents:
 the licences ship beside the fonts, in resources/fonts/licences. A cut font is
 a modified font under the Open Font Licence, which forbids a modified font to
 carry a reserved font name, so the names a font presents (family, style link,
@@ -98,7 +100,7 @@ def subset_options():
     options.name_IDs = KEPT_NAME_IDS
     options.name_languages = [0x409]
     options.name_legacy = False
-    options.notdef_outline = True
+    options.notdef_outline = False
     options.recalc_timestamp = False
     options.hinting = False
     options.layout_features = []
