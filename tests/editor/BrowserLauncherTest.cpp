@@ -48,7 +48,7 @@ namespace
         for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
         {
             // The fields after the command's closing bracket: state, then parent.
-            const auto stat = entry.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
+            const auto stat = entry.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trim();
             const auto fields = juce::StringArray::fromTokens (stat, " ", {});
 
             if (fields.size() > 1 && fields[0] == "Z" && fields[1].getIntValue() == static_cast<int> (getpid()))
