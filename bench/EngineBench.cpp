@@ -2,8 +2,8 @@
 // the bare juce::Reverb it is built around, both measured in turns in the same
 // run (see FastestRounds.h). Each case reports ns_per_frame (its fastest
 // round, per stereo frame) and x_core (that over the bare core's fastest
-// round); the silent tail also reports x_signal, over the engine's own cost on
-// signal. Run from a Release build, e.g.
+// round); the silence after a tail also reports x_signal, over the engine's
+// own cost on signal. Run from a Release build, e.g.
 //     tavro_bench --benchmark_filter=Engine
 // and pin it to one idle core (taskset -c N) on a busy machine.
 #include "FastestRounds.h"
@@ -99,25 +99,25 @@ namespace
         reportRatio (state, "x_core", fastest[1], fastest[0]);
     }
 
-    // Silence ten seconds after a loud passage, against the same settings on
-    // signal: the tail decays into the range where denormals would cost time
-    // without the flush-to-zero scope.
-    void BM_EngineSilentTail (benchmark::State& state)
+    // Silence long after a loud passage, against the same settings on
+    // signal: once the tail has died away the engine rests, and a silent
+    // block should cost at most 5 % of one on signal (x_signal <= 0.05).
+    void BM_EngineSilentAfterTheTail (benchmark::State& state)
     {
         juce::Reverb core;
-        TavroReverb onSignal, inTail;
+        TavroReverb onSignal, afterTail;
 
-        for (auto* engine : { &onSignal, &inTail })
+        for (auto* engine : { &onSignal, &afterTail })
         {
             applyDefaults (*engine);
             engine->prepare (sampleRate, blockSize);
         }
 
         play (onSignal, 1.0, 0.5f);
-        play (inTail, 2.0, 1.0f);
-        play (inTail, 10.0, 0.0f);
+        play (afterTail, 2.0, 1.0f);
+        play (afterTail, 30.0, 0.0f);
 
-        std::vector<Contender> contenders { bareCore (core), engineOn (onSignal, 0.5f), engineOn (inTail, 0.0f) };
+        std::vector<Contender> contenders { bareCore (core), engineOn (onSignal, 0.5f), engineOn (afterTail, 0.0f) };
         const auto fastest = fastestRounds (state, contenders);
         reportRatio (state, "x_core", fastest[2], fastest[0]);
         state.counters["x_signal"] = fastest[2] / fastest[1];
@@ -127,4 +127,4 @@ namespace
 BENCHMARK (BM_BareCore)->Iterations (rounds)->UseManualTime();
 BENCHMARK (BM_EngineDefaults)->Iterations (rounds)->UseManualTime();
 BENCHMARK (BM_EngineEveryStage)->DenseRange (0, 4)->ArgName ("garnish")->Iterations (rounds)->UseManualTime();
-BENCHMARK (BM_EngineSilentTail)->Iterations (rounds)->UseManualTime();
+BENCHMARK (BM_EngineSilentAfterTheTail)->Iterations (rounds)->UseManualTime();

@@ -63,6 +63,46 @@ namespace
         reportRatio (state, "x_engine", fastest[1], fastest[0]);
         state.counters["overhead_pct"] = 100.0 * (fastest[1] / fastest[0] - 1.0);
     }
+
+    // The whole processor in silence long after a loud passage, against the same
+    // processor on signal: once the engine rests, what is left is the callback's
+    // own copy, crossfade, clip and peaks. x_signal is the silent block's time
+    // over the block's on signal.
+    void processorSilentAfterTheTail (benchmark::State& state)
+    {
+        TavroAudioProcessor onSignal, afterTail;
+        juce::MidiBuffer midi;
+
+        for (auto* p : { &onSignal, &afterTail })
+        {
+            p->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            p->prepareToPlay (sampleRate, blockSize);
+        }
+
+        const auto loud = noise (samplesPerRound, 1.0f);
+        juce::AudioBuffer<float> block (2, blockSize);
+        const auto blocksPerSecond = static_cast<int> (sampleRate) / blockSize;
+
+        for (int n = 0; n < 32 * blocksPerSecond; ++n)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, loud, ch, (n % blocksPerRound) * blockSize, blockSize);
+
+            if (n >= 2 * blocksPerSecond)
+                block.clear();
+
+            afterTail.processBlock (block, midi);
+        }
+
+        std::vector<Contender> contenders {
+            { [&] (juce::AudioBuffer<float>& b) { onSignal.processBlock (b, midi); }, noise (samplesPerRound, 0.25f) },
+            { [&] (juce::AudioBuffer<float>& b) { afterTail.processBlock (b, midi); }, noise (samplesPerRound, 0.0f) }
+        };
+
+        const auto fastest = fastestRounds (state, contenders);
+        state.counters["x_signal"] = fastest[1] / fastest[0];
+    }
 } // namespace
 
+BENCHMARK (processorSilentAfterTheTail)->Iterations (rounds)->UseManualTime();
 BENCHMARK (processorBlock)->ArgName ("bypassFading")->Arg (0)->Arg (1)->Iterations (rounds)->UseManualTime();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoFrame.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -93,14 +95,15 @@ namespace tavro
     // Cross-fade weight of a shimmer read head `distance` samples behind the
     // write position: 1 at a quarter of the line, falling to 0 at no distance
     // and at half the line and beyond. The comparisons are those of std::abs
-    // and juce::jlimit, written so that they also work lane by lane on a
-    // StereoFrame (a -0 they leave negative makes no difference to 1 - it).
+    // and juce::jlimit (a -0 they leave negative makes no difference to
+    // 1 - it); Frame is float or StereoFrame, which runs them lane by lane.
     template <typename Frame>
     Frame shimmerHeadWeight (Frame distance, float quarter)
     {
-        const Frame zero {};
-        const auto offset = distance - quarter;
-        const auto weight = 1.0f - (offset < 0.0f ? -offset : offset) / quarter;
-        return weight < 0.0f ? zero : (1.0f < weight ? zero + 1.0f : weight);
+        return perLane (distance, [quarter] (float d) {
+            const auto offset = d - quarter;
+            const auto weight = 1.0f - (offset < 0.0f ? -offset : offset) / quarter;
+            return weight < 0.0f ? 0.0f : (1.0f < weight ? 1.0f : weight);
+        });
     }
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 
 // The "garnish" curves of the drive stage, one per drive flavour. Each is
 // built once per block from the drive amount A (0.4 x smoothed drive squared,
-// 0.1 to 0.4 where the stage runs) and then shapes one sample at a time. The stateful parts (the
-// Cherry vibrato, Lemon's previous sample, the Salt shelf) live in the engine.
+// 0.1 to 0.4 where the stage runs) and then shapes one sample at a time. The
+// stateful parts (the Cherry vibrato, Lemon's previous sample, the Salt shelf,
+// the DC blockers) live in the engine.
 namespace tavro
 {
     // Cherry: a soft clip with a little bias; subtracting tanh (bias) keeps
@@ -96,4 +98,16 @@ namespace tavro
 
         float bias, steepness, k, gain, offset;
     };
+
+    // What follows Cherry and Honey, whose lean turns a symmetric signal into
+    // one with an offset that follows its level: a first-order high-pass at
+    // 5 Hz with unity gain at half the rate, as b0, b1, b2, a0, a1, a2. It
+    // takes an offset out within about 30 ms and leaves the bass of the tail
+    // (40 Hz and up, after the room high-pass) within 0.1 dB.
+    inline std::array<float, 6> dcBlocker (double rate)
+    {
+        const auto pole = std::exp (-2.0 * 3.14159265358979323846 * 5.0 / rate);
+        const auto gain = static_cast<float> ((1.0 + pole) / 2.0);
+        return { gain, -gain, 0.0f, 1.0f, static_cast<float> (-pole), 0.0f };
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StereoFrame.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -7,19 +9,17 @@
 
 namespace tavro
 {
-    // One sample of each of the two channels, side by side in one register,
-    // so that a stereo filter does the arithmetic of both channels in one
-    // instruction. Each lane gets exactly the operations it would get alone.
-    using StereoFrame = float __attribute__ ((vector_size (8)));
-
     // A second-order filter on each of two channels, in transposed direct form
     // II. The arithmetic, and its order, is that of
     // juce::dsp::IIR::Filter::processSample, so the output is the same to the
     // bit; but the coefficients are held raw, there is no order check per
     // sample, and both channels run in one pass over a block.
-    class FilterPair
+    template <typename FrameType>
+    class BasicFilterPair
     {
     public:
+        using Frame = FrameType;
+
         // b0, b1, b2, a0, a1, a2, as juce::dsp::IIR::ArrayCoefficients makes them.
         using Design = std::array<float, 6>;
         // b0, b1, b2, a1, a2 after division by a0.
@@ -45,8 +45,8 @@ namespace tavro
 
         void reset()
         {
-            state1 = StereoFrame {};
-            state2 = StereoFrame {};
+            state1 = Frame {};
+            state2 = Frame {};
         }
 
         Coefficients coefficients (size_t ch) const { return { b0[ch], b1[ch], b2[ch], a1[ch], a2[ch] }; }
@@ -75,7 +75,7 @@ namespace tavro
             state2[ch] = channelState.state2;
         }
 
-        StereoFrame processFrame (StereoFrame x)
+        Frame processFrame (Frame x)
         {
             const auto output = b0 * x + state1;
             state1 = b1 * x - a1 * output + state2;
@@ -85,21 +85,24 @@ namespace tavro
 
     private:
         // A pass-through until the first design arrives.
-        StereoFrame b0 { 1.0f, 1.0f }, b1 {}, b2 {}, a1 {}, a2 {};
-        StereoFrame state1 {}, state2 {};
+        Frame b0 { 1.0f, 1.0f }, b1 {}, b2 {}, a1 {}, a2 {};
+        Frame state1 {}, state2 {};
     };
+
+    // The engine's filter pair, on the frame its compiler runs fastest.
+    using FilterPair = BasicFilterPair<StereoFrame>;
 
     // Runs a block through filter pairs one after the other, every sample
     // through the whole chain before the next: the filters' recurrences then
     // overlap in time instead of waiting on each other.
-    template <size_t N>
-    void processChain (const std::array<FilterPair*, N>& chain, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+    template <typename Pair, size_t N>
+    void processChain (const std::array<Pair*, N>& chain, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
     {
         auto* left = buffer.getWritePointer (0);
 
         if (numChannels == 1)
         {
-            std::array<FilterPair::Channel, N> channels;
+            std::array<typename Pair::Channel, N> channels;
 
             for (size_t f = 0; f < N; ++f)
                 channels[f] = chain[f]->channel (0);
@@ -124,14 +127,14 @@ namespace tavro
 
         // Local copies: the filters' state then stays in registers, where
         // through the pointers every store of a sample could have changed it.
-        std::array<FilterPair, N> filters;
+        std::array<Pair, N> filters;
 
         for (size_t f = 0; f < N; ++f)
             filters[f] = *chain[f];
 
         for (int i = 0; i < numSamples; ++i)
         {
-            StereoFrame frame { left[i], right[i] };
+            typename Pair::Frame frame { left[i], right[i] };
 
             for (auto& filter : filters)
                 frame = filter.processFrame (frame);

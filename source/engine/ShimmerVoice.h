@@ -16,7 +16,7 @@ namespace tavro
     template <typename Frame>
     struct ShimmerVoice
     {
-        static constexpr bool stereo = std::is_same_v<Frame, StereoFrame>;
+        static constexpr bool stereo = ! std::is_same_v<Frame, float>;
 
         std::array<float*, 2> lines;
         int length;
@@ -28,7 +28,7 @@ namespace tavro
         Frame wrap (Frame position) const
         {
             const auto lineLength = static_cast<float> (length);
-            return position >= lineLength ? position - lineLength : position;
+            return perLane (position, [lineLength] (float p) { return p >= lineLength ? p - lineLength : p; });
         }
 
         Frame read (Frame position) const
@@ -44,7 +44,6 @@ namespace tavro
         template <typename HighPass>
         Frame process (Frame x, int writePos, Frame& r, HighPass& highPass) const
         {
-            const Frame zero {};
             const auto lineLength = static_cast<float> (length);
             const auto r2 = wrap (r + lineLength / 2.0f);
             const auto w = static_cast<float> (writePos);
@@ -53,7 +52,7 @@ namespace tavro
                            + shimmerHeadWeight (wrap (w - r2 + lineLength), quarter) * read (r2);
             const auto hp = filter (highPass, y);
             const auto fed = x + feedback * hp;
-            const auto limited = fed < -1.5f ? zero - 1.5f : (1.5f < fed ? zero + 1.5f : fed);
+            const auto limited = perLane (fed, [] (float f) { return f < -1.5f ? -1.5f : (1.5f < f ? 1.5f : f); });
 
             if constexpr (stereo)
             {

@@ -135,11 +135,11 @@ namespace
 }
 
 const TavroReverb::DriveFlavour TavroReverb::driveFlavours[] = {
-    { "Cherry", &TavroReverb::processCherry },
-    { "Olive", &TavroReverb::shapeStatelessly<tavro::OliveShaper> },
-    { "Lemon", &TavroReverb::processLemon },
-    { "Salt", &TavroReverb::processSalt },
-    { "Honey", &TavroReverb::shapeStatelessly<tavro::HoneyShaper> },
+    { "Cherry", &TavroReverb::processCherry, &TavroReverb::cherryDcBlock },
+    { "Olive", &TavroReverb::shapeStatelessly<tavro::OliveShaper>, nullptr },
+    { "Lemon", &TavroReverb::processLemon, nullptr },
+    { "Salt", &TavroReverb::processSalt, nullptr },
+    { "Honey", &TavroReverb::shapeStatelessly<tavro::HoneyShaper>, &TavroReverb::honeyDcBlock },
 };
 
 const int TavroReverb::numRooms = static_cast<int> (std::size (kRooms));
@@ -160,6 +160,8 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
     reverbCore.setSampleRate (sampleRate);
+    coreDamping.prepare (sampleRate);
+    tailSleep.prepare (sampleRate);
 
     // Lines and designs follow the rate; every running state (lines, write
     // positions, phases, filter states) starts from nothing in reset below.
@@ -171,12 +173,16 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 
     shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
     saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
+    cherryDcBlock.setDesign (tavro::dcBlocker (sampleRate));
+    honeyDcBlock.setDesign (tavro::dcBlocker (sampleRate));
 
     for (auto* scratch : { &dryBuffer, &driveDry, &driveScratch })
     {
         scratch->setSize (2, juce::jmax (32, maximumBlockSize), false, true, true);
         scratch->clear();
     }
+
+    monoCoreRight.setSize (1, dryBuffer.getNumSamples(), false, false, true);
 
     lastTone = -1.0f;
     lastRoom = -1;
@@ -194,10 +200,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     updateToneFilter();
     applyParams();
 
-    toneShelf.setDesign (toneDesign);
-    roomLowPass.setDesign (roomLowPassDesign);
-    roomHighPass.setDesign (roomHighPassDesign);
-    roomFiltersMoved = false;
+    setRoomFilters();
     preDelayBefore = static_cast<float> (preDelaySamples);
     roomModPresenceBefore = roomModPresence;
     roomModHalfBefore = roomNow[modulationDepth] / 2.0f * 0.001f * static_cast<float> (sampleRate);
@@ -247,6 +250,7 @@ void TavroReverb::reset()
     cherryVibratoWeight = 0.0f;
     cherryHalfBefore = 0.0f;
     saltAmountBefore = -1.0f;
+    tailSleep.reset();
 }
 
 void TavroReverb::glideRoom (int numSamples)
@@ -311,7 +315,10 @@ void TavroReverb::applyParams()
     coreParams.dryLevel = 0.0f;
     coreParams.width = juce::jlimit (0.0f, 1.0f, row[width] + alg.widthOffset);
     coreParams.freezeMode = 0.0f;
-    reverbCore.setParameters (coreParams);
+
+    auto settings = coreParams;
+    settings.damping = coreDamping.forRate (coreParams.damping);
+    reverbCore.setParameters (settings);
 
     const auto ms = roomRow (preDelayRoom)[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
                     + 200.0f * juce::jlimit (0.0f, 1.0f, smoothedPreDelay);
@@ -372,6 +379,17 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     const auto mixAmount = juce::jlimit (0.0f, 1.0f, smoothedMix);
     const auto hyperMixFactor = juce::jlimit (1.0f, 1.4f, hyperMixControl.read (hyperMix));
 
+    // After a tail has ended, silence costs only the controls' upkeep, and
+    // the block leaves as digital silence.
+    if (tailSleep.asleep() && tavro::TailSleep::peakOf (buffer, numChannels, numSamples) <= tavro::TailSleep::silence)
+    {
+        setRoomFilters();
+        updateMoodTilt();
+        smoothDrive (alpha);
+        buffer.clear();
+        return;
+    }
+
     // The only growth process allows: a block longer than the host promised.
     if (dryBuffer.getNumChannels() < numChannels || dryBuffer.getNumSamples() < numSamples)
         dryBuffer.setSize (numChannels, numSamples, false, false, true);
@@ -391,7 +409,10 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     processShimmer (buffer, numChannels, numSamples);
     processMoodTilt (buffer, numChannels, numSamples);
     processDrive (buffer, numChannels, numSamples, alpha);
+
+    const auto wetPeak = tavro::TailSleep::peakOf (buffer, numChannels, numSamples);
     mixAndClip (buffer, numChannels, numSamples, mixAmount, hyperMixFactor);
+    tailSleep.watch (tavro::TailSleep::peakOf (dryBuffer, numChannels, numSamples), wetPeak, numSamples);
 }
 
 void TavroReverb::trimInput (juce::AudioBuffer<float>& buffer, int numSamples)
@@ -519,10 +540,36 @@ void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChan
 
 void TavroReverb::processCore (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
+    auto* left = buffer.getWritePointer (0);
+
     if (numChannels == 2)
-        reverbCore.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    else
-        reverbCore.processMono (buffer.getWritePointer (0), numSamples);
+    {
+        reverbCore.processStereo (left, buffer.getWritePointer (1), numSamples);
+        return;
+    }
+
+    // The core's own mono path feeds its combs the one channel where the
+    // stereo path feeds them left plus right, and leaves out what the other
+    // side's combs add, about 6 dB less reverb. A mono block therefore runs
+    // the core in stereo with the same signal on both sides and keeps the
+    // left side: exactly what a stereo block with identical channels gets.
+    auto* right = monoCoreRight.getWritePointer (0);
+    const auto chunk = monoCoreRight.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto length = juce::jmin (chunk, numSamples - start);
+        juce::FloatVectorOperations::copy (right, left + start, length);
+        reverbCore.processStereo (left + start, right, length);
+    }
+}
+
+void TavroReverb::setRoomFilters()
+{
+    toneShelf.setDesign (toneDesign);
+    roomLowPass.setDesign (roomLowPassDesign);
+    roomHighPass.setDesign (roomHighPassDesign);
+    roomFiltersMoved = false;
 }
 
 void TavroReverb::processRoomFilters (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -664,29 +711,40 @@ void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChann
 
 void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto m = juce::jlimit (0.0f, 1.0f, smoothedMood);
+    const auto chain = std::array { &moodLowShelf, &moodHighShelf };
 
-    if (std::abs (m - lastMood) > 0.001f)
+    if (const auto m = juce::jlimit (0.0f, 1.0f, smoothedMood); std::abs (m - lastMood) > 0.001f)
     {
-        const auto fs = static_cast<double> (static_cast<float> (sampleRate));
-        const auto tilt = 8.0f * (m - 0.5f);
         lastMood = m;
-        tavro::processGliding (std::array { &moodLowShelf, &moodHighShelf },
-                               { Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)),
-                                 Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)) },
-                               buffer,
-                               numChannels,
-                               numSamples);
+        tavro::processGliding (chain, moodTiltDesigns (m), buffer, numChannels, numSamples);
         return;
     }
 
-    tavro::processChain (std::array { &moodLowShelf, &moodHighShelf }, buffer, numChannels, numSamples);
+    tavro::processChain (chain, buffer, numChannels, numSamples);
+}
+
+void TavroReverb::updateMoodTilt()
+{
+    if (const auto m = juce::jlimit (0.0f, 1.0f, smoothedMood); std::abs (m - lastMood) > 0.001f)
+    {
+        lastMood = m;
+        const auto designs = moodTiltDesigns (m);
+        moodLowShelf.setDesign (designs[0]);
+        moodHighShelf.setDesign (designs[1]);
+    }
+}
+
+std::array<tavro::FilterPair::Design, 2> TavroReverb::moodTiltDesigns (float mood) const
+{
+    const auto fs = static_cast<double> (static_cast<float> (sampleRate));
+    const auto tilt = 8.0f * (mood - 0.5f);
+    return { Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)),
+             Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)) };
 }
 
 void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
 {
-    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
-    const auto amount = 0.4f * smoothedDrive * smoothedDrive;
+    const auto amount = smoothDrive (alpha);
     const auto amountBefore = driveAmountBefore;
     driveAmountBefore = amount;
 
@@ -705,7 +763,7 @@ void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannel
     }
 
     if (on)
-        (this->*driveFlavours[chosen].process) (buffer, numChannels, numSamples, amountBefore, amount);
+        playFlavour (static_cast<size_t> (chosen), buffer, numChannels, numSamples, amountBefore, amount);
 }
 
 void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount, int chosen, bool on)
@@ -736,7 +794,7 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
         for (int ch = 0; ch < numChannels; ++ch)
             played.copyFrom (ch, 0, driveDry, ch, 0, numSamples);
 
-        (this->*driveFlavours[f].process) (played, numChannels, numSamples, amountBefore, amount);
+        playFlavour (f, played, numChannels, numSamples, amountBefore, amount);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -750,6 +808,21 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
 
         flavourWeights[f] = fade.after (numSamples);
     }
+}
+
+void TavroReverb::playFlavour (size_t index, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount)
+{
+    const auto& flavour = driveFlavours[index];
+    (this->*flavour.process) (buffer, numChannels, numSamples, amountBefore, amount);
+
+    if (flavour.dcBlock != nullptr)
+        tavro::processChain (std::array { &(this->*flavour.dcBlock) }, buffer, numChannels, numSamples);
+}
+
+float TavroReverb::smoothDrive (float alpha)
+{
+    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
+    return 0.4f * smoothedDrive * smoothedDrive;
 }
 
 template <typename Shaper>

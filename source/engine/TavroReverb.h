@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CoreSettings.h"
 #include "FilterPair.h"
 #include "FiniteControl.h"
+#include "TailSleep.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -41,7 +43,8 @@ private:
     // every reset.
     auto filterPairs()
     {
-        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf, &moodHighShelf, &saltShelf };
+        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf,
+                            &moodHighShelf, &saltShelf, &cherryDcBlock, &honeyDcBlock };
     }
 
     void glideRoom (int numSamples);
@@ -56,17 +59,29 @@ private:
     void processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     void processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+    // Set the room filters and the mood shelves straight to their latest
+    // designs, for blocks that play nothing; processRoomFilters and
+    // processMoodTilt glide them instead.
+    void setRoomFilters();
+    void updateMoodTilt();
+    std::array<FilterPair::Design, 2> moodTiltDesigns (float mood) const;
     void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
+    // Moves smoothedDrive one block on and answers the drive amount.
+    float smoothDrive (float alpha);
+    // One flavour on a block, followed by its DC blocker if it has one.
+    void playFlavour (size_t index, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount);
 
-    // One drive flavour: its name and the stage that shapes a block while the
-    // drive amount moves from the last block's to this one's. The table's
-    // order is the "garnish" index.
+    // One drive flavour: its name, the stage that shapes a block while the
+    // drive amount moves from the last block's to this one's and, for a
+    // lopsided curve, the DC blocker that follows it. The table's order is the
+    // "garnish" index.
     using DriveStage = void (TavroReverb::*) (juce::AudioBuffer<float>&, int numChannels, int numSamples, float amountBefore, float amount);
 
     struct DriveFlavour
     {
         const char* name;
         DriveStage process;
+        FilterPair TavroReverb::*dcBlock;
     };
 
     static const DriveFlavour driveFlavours[];
@@ -82,6 +97,7 @@ private:
     double sampleRate = 44100.0;
     juce::Reverb reverbCore;
     juce::Reverb::Parameters coreParams;
+    tavro::CoreDamping coreDamping;
     FilterPair toneShelf;
     FilterPair roomLowPass;
     FilterPair roomHighPass;
@@ -92,6 +108,9 @@ private:
     int preDelayWritePos = 0;
     int preDelaySamples = 0;
     juce::AudioBuffer<float> dryBuffer;
+    // The core's right side in a mono block (see processCore), in blocks of
+    // up to dryBuffer's prepared length.
+    juce::AudioBuffer<float> monoCoreRight;
 
 public:
     std::atomic<float> targetSize { 0.55f };
@@ -149,6 +168,11 @@ private:
     FilterPair saltShelf;
     std::array<float, 2> lemonPrev {};
     float smoothedDrive = 0.0f;
+    // Cherry's and Honey's DC blockers (see tavro::dcBlocker), one each, so
+    // that each rests while its flavour does.
+    FilterPair cherryDcBlock;
+    FilterPair honeyDcBlock;
+    tavro::TailSleep tailSleep;
 
     // What moves across a block rather than at its edge. A room change glides
     // every value of the room's row (core offsets, filters, modulation) from

@@ -143,10 +143,12 @@ void TavroAudioProcessor::handParametersToEngine()
     {
         const auto& row = tavro::parameters[i];
 
+        const auto raw = lastGoodValues[i].read (*rawParameterValues[i]);
+
         if (row.engineValue != nullptr)
-            reverb.*row.engineValue = juce::jlimit (row.minimum, row.maximum, rawParameterValues[i]->load());
+            reverb.*row.engineValue = juce::jlimit (row.minimum, row.maximum, raw);
         else if (row.engineIndex != nullptr)
-            reverb.*row.engineIndex = juce::jlimit (0, row.numChoices() - 1, static_cast<int> (rawParameterValues[i]->load()));
+            reverb.*row.engineIndex = tavro::choiceIndex (row, raw);
     }
 }
 
@@ -161,9 +163,11 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
-    if (const auto room = static_cast<int> (rawParameterValues[kRoomRow]->load()); room != lastSeenRoom)
+    const auto& roomRow = tavro::parameters[kRoomRow];
+
+    if (const auto room = tavro::choiceIndex (roomRow, lastGoodValues[kRoomRow].read (*rawParameterValues[kRoomRow])); room != lastSeenRoom)
     {
-        reverb.roomIndex = juce::jlimit (0, numRooms() - 1, room);
+        reverb.roomIndex = room;
         currentRoom = room;
         lastSeenRoom = room;
     }
@@ -180,7 +184,7 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
     bypassMix = crossfade (block, bypassCopy, bypassMix, bypassTarget, fadeStep);
 
     const auto& output = tavro::parameters[kOutputRow];
-    const auto decibels = juce::jlimit (output.minimum, output.maximum, outputDecibels.read (*rawParameterValues[kOutputRow]));
+    const auto decibels = juce::jlimit (output.minimum, output.maximum, lastGoodValues[kOutputRow].read (*rawParameterValues[kOutputRow]));
     const auto gainTarget = juce::Decibels::decibelsToGain (decibels);
     const auto previousGain = smoothedOutputGain;
     const auto gain = tavro::smoothTowards (previousGain, gainTarget,

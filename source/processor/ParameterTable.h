@@ -2,6 +2,7 @@
 
 #include "ParameterIDs.h"
 
+#include "engine/FiniteControl.h"
 #include "engine/TavroReverb.h"
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 // Everything the native side knows about a host parameter, one row each, in
 // the order the host lists them. The layout is built from it, the audio
@@ -125,6 +127,22 @@ namespace tavro
     }
 
     constexpr const ParameterRow& parameterRow (std::string_view id) { return parameters[parameterIndex (id)]; }
+
+    // A choice row's index for a finite raw value: bounded to its labels, then
+    // truncated.
+    inline int choiceIndex (const ParameterRow& row, float raw)
+    {
+        return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (row.numChoices() - 1), raw));
+    }
+
+    // One last-good reader per row, each starting at the row's default.
+    template <std::size_t... rows>
+    auto startingValues (std::index_sequence<rows...>)
+    {
+        return std::array<FiniteControl, numParameters> { FiniteControl { parameters[rows].defaultValue }... };
+    }
+
+    inline auto startingValues() { return startingValues (std::make_index_sequence<numParameters>()); }
 
     // A raw value as the page receives it.
     inline juce::var pageValue (const ParameterRow& row, float raw)

@@ -73,8 +73,10 @@ private:
     int lastSeenRoom;
     float bypassMix;
     float smoothedOutputGain;
-    // "output" in decibels as last read finite; a non-finite value keeps it.
-    tavro::FiniteControl outputDecibels { 0.0f };
+    // Each parameter's raw value as last read finite, in the table's order: a
+    // NaN or an infinity keeps the last good value, and never reaches the int
+    // conversion of a choice, where it would be undefined.
+    std::array<tavro::FiniteControl, tavro::numParameters> lastGoodValues = tavro::startingValues();
 
     // Until prepareToPlay has sized the engine and the copy below, blocks pass
     // through untouched: some hosts call process before or during activation.

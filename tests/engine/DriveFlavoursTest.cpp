@@ -276,7 +276,8 @@ TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
 {
     // At drive 0.8 (A = 0.256) Cherry's vibrato has not set in yet, so every
     // flavour is its curve (Lemon with its previous sample, Salt with its
-    // shelf) applied to the wet signal that an undriven engine makes.
+    // shelf, Cherry and Honey with their DC blocker) applied to the wet signal
+    // that an undriven engine makes.
     constexpr float drive = 0.8f;
     const auto amount = 0.4f * drive * drive;
     const auto dryGain = std::sqrt (1.0f - 0.9f);
@@ -308,12 +309,15 @@ TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
                                                                                        juce::Decibels::decibelsToGain (6.0f * amount));
     auto lemonPrevious = 0.0f;
 
+    juce::dsp::IIR::Filter<float> dcBlock (new juce::dsp::IIR::Coefficients<float>());
+    *dcBlock.coefficients = tavro::dcBlocker (sampleRate);
+
     const std::function<float (float)> flavours[] = {
-        tavro::CherryShaper (amount),
+        [&] (float x) { return dcBlock.processSample (tavro::CherryShaper (amount) (x)); },
         tavro::OliveShaper (amount),
         [&] (float x) { const auto y = tavro::LemonShaper (amount) (x, lemonPrevious); lemonPrevious = x; return y; },
         [&] (float x) { return saltShelf.processSample (tavro::SaltShaper (amount) (x)); },
-        tavro::HoneyShaper (amount),
+        [&] (float x) { return dcBlock.processSample (tavro::HoneyShaper (amount) (x)); },
     };
 
     for (int garnish = cherry; garnish <= honey; ++garnish)
@@ -321,9 +325,49 @@ TEST (DriveFlavours, EachGarnishRunsItsOwnFlavour)
         SCOPED_TRACE (garnish);
         const auto driven = wetOf (drive, garnish);
         saltShelf.reset();
+        dcBlock.reset();
         lemonPrevious = 0.0f;
 
         for (size_t i = 0; i < driven.size(); ++i)
             ASSERT_NEAR (driven[i], flavours[static_cast<size_t> (garnish)](undriven[i]), 2.0e-5f) << "sample " << i;
+    }
+}
+
+// Cherry and Honey lean to one side, so a tone through them gains an offset
+// that must not reach the output; the symmetric flavours have none to begin
+// with. A 200 Hz tone at 0.7 through the whole engine at full drive and mix,
+// the offset as the Hann-weighted mean over four settled seconds.
+TEST (DriveFlavours, NoFlavourLeavesAnOffset)
+{
+    for (int garnish = cherry; garnish <= honey; ++garnish)
+    {
+        SCOPED_TRACE (garnish);
+        Settings settings;
+        settings.mix = 1.0f;
+        settings.drive = 1.0f;
+        settings.garnish = garnish;
+        TavroReverb engine;
+        prepareSettled (engine, settings);
+        settle (engine); // brings the drive back up after the reset
+
+        juce::AudioBuffer<float> audio (2, 5 * 48000);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (ch, i, 0.7f * std::sin (juce::MathConstants<float>::twoPi * 200.0f * static_cast<float> (i) / 48000.0f));
+
+        render (engine, audio);
+
+        const int start = 48000, length = 4 * 48000;
+        double sum = 0.0, weights = 0.0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto weight = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / length);
+            sum += weight * audio.getSample (0, start + i);
+            weights += weight;
+        }
+
+        EXPECT_LT (juce::Decibels::gainToDecibels (std::abs (sum / weights), -200.0), -80.0);
     }
 }

@@ -55,11 +55,11 @@ namespace
 
     // Runs noise through a chain of pairs in several blocks and the same
     // noise through JUCE's filters, and wants every sample equal to the bit.
-    template <size_t N>
+    template <typename Pair, size_t N>
     void expectSameAsJuce (const std::array<tavro::FilterPair::Design, N>& chain, int numChannels)
     {
-        std::array<tavro::FilterPair, N> pairs;
-        std::array<tavro::FilterPair*, N> pointers;
+        std::array<Pair, N> pairs;
+        std::array<Pair*, N> pointers;
 
         for (size_t i = 0; i < N; ++i)
         {
@@ -86,6 +86,8 @@ namespace
     }
 }
 
+// On the engine's frame and on the plain C++ one that compilers without
+// GCC's vector extension get.
 TEST (FilterPair, ChainsMatchJucesFilterBitForBitInStereoAndMono)
 {
     for (const auto& first : designs)
@@ -95,8 +97,9 @@ TEST (FilterPair, ChainsMatchJucesFilterBitForBitInStereoAndMono)
             for (const auto numChannels : { 1, 2 })
             {
                 SCOPED_TRACE (numChannels);
-                expectSameAsJuce (std::array<tavro::FilterPair::Design, 1> { first }, numChannels);
-                expectSameAsJuce (std::array { first, second, designs[0] }, numChannels);
+                expectSameAsJuce<tavro::FilterPair> (std::array<tavro::FilterPair::Design, 1> { first }, numChannels);
+                expectSameAsJuce<tavro::FilterPair> (std::array { first, second, designs[0] }, numChannels);
+                expectSameAsJuce<tavro::BasicFilterPair<tavro::PortableStereoFrame>> (std::array { first, second, designs[0] }, numChannels);
             }
         }
     }

@@ -98,6 +98,14 @@ TEST (TavroReverbChain, FlangerEchoLandsAtTheEndsOfItsSweep)
 
         const auto increment = 2.0f * pi * 0.35f / 48000.0f;
         auto preRoll = silence (2, juce::roundToInt (c.phase / increment));
+
+        // A faint click every 0.2 s, none in the last 0.2 s: after half a
+        // second of silence the engine would rest, its LFOs included, as a
+        // plug-in does whose host stops calling it.
+        for (int i = 9600; i < preRoll.getNumSamples() - 9600; i += 9600)
+            for (int ch = 0; ch < 2; ++ch)
+                preRoll.setSample (ch, i, 1.0e-4f);
+
         render (engine, preRoll);
 
         const auto start = inspect.flangerWritePos();
@@ -414,11 +422,12 @@ TEST (TavroReverbChain, OneChannelBlocksTouchOnlyChannelZero)
         EXPECT_EQ (inspect.lemonPrev (1), 0.0f);
         EXPECT_EQ (inspect.saltShelf (1).coefficients, secondSaltDesign);
 
-        // Every filter of channel 1 is still at rest.
-        auto stereo = silence (2, 512);
-        engine.process (stereo);
-        EXPECT_TRUE (channelIsSilent (stereo, 1));
-        EXPECT_FALSE (channelIsSilent (stereo, 0));
+        // Every filter of channel 1 is still at rest. The reverb core is the
+        // exception: it runs both its sides on the one channel, as a stereo
+        // block with identical channels would (hosts change the layout only
+        // through a new prepare, which clears it).
+        EXPECT_TRUE (inspect.filtersAtRest (1));
+        EXPECT_FALSE (inspect.filtersAtRest (0));
     }
 }
 
@@ -543,4 +552,69 @@ TEST (TavroReverbChain, FlangerBlendsAQuarterDirectWithThreeQuartersEcho)
     }
 
     EXPECT_NEAR (cross / power, 0.75, 0.03);
+}
+
+// JUCE's core feeds its combs left plus right in stereo but the one channel
+// alone in mono, and leaves out the other side's combs: about 6 dB less
+// reverb in mono. A mono block must sound exactly like either channel of a
+// stereo block that carries the same signal on both, in rooms of every width.
+TEST (TavroReverbChain, MonoSoundsLikeStereoWithIdenticalChannels)
+{
+    struct Case
+    {
+        const char* name;
+        int room, algorithm;
+        bool everyStage;
+    };
+
+    const Case cases[] = {
+        { "RED ROOM, plate", 6, 0, false },
+        { "CLOSET, plate: width 0.03", 10, 0, false },
+        { "SMOKE, spring", 1, 1, true },
+        { "JUKEBOX, hall", 2, 3, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Settings settings;
+        settings.room = c.room;
+        settings.algorithm = c.algorithm;
+        settings.mix = 1.0f;
+
+        // Every stage but the flanger, whose sweep runs a quarter turn apart
+        // on the two channels and so makes them differ before the core.
+        if (c.everyStage)
+        {
+            settings.shimmer = 0.7f;
+            settings.preDelay = 0.3f;
+            settings.mood = 0.3f;
+            settings.drive = 0.9f;
+            settings.garnish = 4;
+        }
+
+        TavroReverb mono, stereo;
+        prepareSettled (mono, settings);
+        prepareSettled (stereo, settings);
+
+        auto monoAudio = noise (1, 48000, 0.3f);
+        juce::AudioBuffer<float> stereoAudio (2, monoAudio.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+            stereoAudio.copyFrom (ch, 0, monoAudio, 0, 0, monoAudio.getNumSamples());
+
+        monoAudio.clear (24000, 24000);
+        stereoAudio.clear (24000, 24000);
+        render (mono, monoAudio);
+        render (stereo, stereoAudio);
+
+        const auto tailLevel = [] (const juce::AudioBuffer<float>& audio) {
+            return juce::Decibels::gainToDecibels (audio.getRMSLevel (0, 24000 + 2400, 12000));
+        };
+
+        EXPECT_NEAR (tailLevel (monoAudio), tailLevel (stereoAudio), 0.5f);
+
+        for (int i = 0; i < monoAudio.getNumSamples(); ++i)
+            ASSERT_EQ (monoAudio.getSample (0, i), stereoAudio.getSample (0, i)) << "sample " << i;
+    }
 }

@@ -25,7 +25,9 @@
 //   stage: a sweep whose sine is one unit in the last place off moves its
 //   frames by up to 1e-5.
 // - a hash of every output sample's bits: the same arithmetic in the same
-//   order gives the same samples.
+//   order gives the same samples. This one holds on the platform the figures
+//   were recorded on (Linux, x86-64, GNU C library) only, as the C library's
+//   sin, tanh and exp round differently elsewhere.
 //
 // To record the figures afresh, from an engine whose sound is the reference:
 //     TAVRO_RECORD_ENGINE_REFERENCE=all ctest --test-dir build -R TavroReverbReference
@@ -407,8 +409,15 @@ TEST (TavroReverbReference, LevelPerFrameMatchesTheRecording)
     }
 }
 
+// The hashes were recorded on Linux on x86-64 with the GNU C library and hold
+// there only: elsewhere sin, tanh and exp may round differently in the last
+// place, and the rms figures above are what stands.
 TEST (TavroReverbReference, SamplesMatchTheRecordingBitForBit)
 {
+#if ! (defined(__linux__) && defined(__x86_64__) && defined(__GLIBC__))
+    GTEST_SKIP() << "the hashes hold on the platform they were recorded on only";
+#endif
+
     for (size_t i = 0; i < cases().size(); ++i)
     {
         const auto& c = cases()[i];

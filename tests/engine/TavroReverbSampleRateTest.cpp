@@ -1,8 +1,11 @@
 // Every sample rate a host may choose, 8 to 384 kHz: the filters stay stable,
-// so the sound stays bounded and keeps its tail and its dry signal. From
-// 44.1 kHz up the designs are exactly those of the rooms' own frequencies.
+// so the sound stays bounded and keeps its tail and its dry signal, and every
+// room's tail decays at the rate it does at 48 kHz. From 44.1 kHz up the
+// designs are exactly those of the rooms' own frequencies.
 #include "EngineTestSupport.h"
+#include "TailAnalysis.h"
 #include "TavroReverbInspector.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -164,5 +167,82 @@ TEST (TavroReverbSampleRates, DesignsFrom44100UpAreThoseOfTheirOwnFrequencies)
         ASSERT_EQ (TavroReverbInspector (salted).smoothedDrive(), 1.0f);
         EXPECT_EQ (TavroReverbInspector (salted).saltShelf (1).coefficients,
                    normalisedDesign (Designs::makeHighShelf (fs, 6000.0f, 0.7f, juce::Decibels::decibelsToGain (6.0f * 0.4f))));
+    }
+}
+
+// The core damps its combs once per sample, so with a fixed coefficient a
+// tail at 96 kHz rang on in the treble half as long again as at 48 kHz. Each
+// room at its program's settings: RT60 in the 500 Hz, 2 kHz and 4 kHz
+// octaves within 10 % of 48 kHz's, the octaves below 0.4 x the rate only.
+// 44.1 kHz keeps the sound it was voiced with. The tail's centroid is printed
+// for the record: above 48 kHz the brightest rooms come out brighter, from the
+// room filters, whose 48 kHz designs are squeezed towards 24 kHz.
+TEST (TavroReverbSampleRates, EveryRoomDecaysAsAt48kHzInEachOctave)
+{
+    juce::ScopedNoDenormals noDenormals;
+    constexpr double octaves[] = { 500.0, 2000.0, 4000.0 };
+
+    struct Tail
+    {
+        std::array<double, 3> rt60 {};
+        double centroid = 0.0;
+    };
+
+    const auto tailOf = [&] (int room, double rate) {
+        const auto& program = TavroAudioProcessor::rooms[static_cast<size_t> (room)];
+        Settings settings;
+        settings.room = room;
+        settings.size = program.size;
+        settings.decay = program.decay;
+        settings.tone = program.tone;
+        settings.mix = 1.0f;
+        const auto burst = static_cast<int> (rate);
+        juce::AudioBuffer<float> audio (2, 7 * burst);
+        Tail tail;
+
+        // Two noises, two channels: the mean of four decay times, each from
+        // 0.1 s after the input stopped, where the octave filters have rung
+        // out the cut-off of the dry signal (in the dark rooms' treble it is
+        // louder than the reverb).
+        for (const auto seed : { 1, 2 })
+        {
+            TavroReverb engine;
+            prepareSettled (engine, settings, rate);
+            fillWithNoise (audio, 0.3f, seed);
+            audio.clear (burst, 6 * burst);
+            render (engine, audio);
+
+            for (size_t band = 0; band < std::size (octaves); ++band)
+                for (int ch = 0; ch < 2; ++ch)
+                    tail.rt60[band] += 0.25 * tail_analysis::reverberationTime (tail_analysis::octaveBand (audio, ch, burst + burst / 10, octaves[band], rate), rate);
+        }
+
+        tail.centroid = tail_analysis::centroid (audio, 0, burst, burst / 2, rate, 16000.0);
+        return tail;
+    };
+
+    for (int room = 0; room < TavroReverb::numRooms; ++room)
+    {
+        const auto reference = tailOf (room, 48000.0);
+
+        for (const auto rate : rates)
+        {
+            if (juce::exactlyEqual (rate, 48000.0) || juce::exactlyEqual (rate, 44100.0))
+                continue;
+
+            SCOPED_TRACE (testing::Message() << "room " << room << " at " << rate << " Hz");
+            const auto tail = tailOf (room, rate);
+
+            for (size_t band = 0; band < std::size (octaves); ++band)
+            {
+                if (octaves[band] * std::sqrt (2.0) < 0.4 * rate)
+                {
+                    EXPECT_NEAR (tail.rt60[band] / reference.rt60[band], 1.0, 0.1) << octaves[band] << " Hz octave";
+                }
+            }
+
+            if (rate >= 32000.0)
+                std::cout << "room " << room << " at " << rate << " Hz: centroid " << tail.centroid / reference.centroid << " x 48 kHz's\n";
+        }
     }
 }

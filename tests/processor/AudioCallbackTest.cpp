@@ -573,3 +573,42 @@ TEST (NonFiniteParameters, KeepTheLastGoodValue)
         expectSameAudio (hostedOut, referenceOut);
     }
 }
+
+// The choices ("garnish", "room") become indices once per block. A NaN or an
+// infinity in their raw values must keep the index in force before it, where
+// converting it to an int would be undefined (on x86: the lowest int, clamped
+// to Cherry or LOBBY). JUCE's own choice parameter already turns a NaN it is
+// handed into its first choice, so this is a value stored into the raw value
+// by other means.
+TEST (NonFiniteParameters, ChoicesKeepTheLastGoodIndex)
+{
+    const std::pair<const char*, float> cases[] = { { "garnish", 4.0f }, { "room", 11.0f } }; // Honey, PENTHOUSE
+
+    for (const auto& [id, value] : cases)
+    {
+        for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            SCOPED_TRACE (testing::Message() << id << " " << bad);
+            TavroAudioProcessor reference, hosted;
+
+            for (auto* processor : { &reference, &hosted })
+            {
+                prepare (*processor, 48000.0, 512);
+                setRaw (*processor, "drive", 0.9f); // so that the garnish is heard
+                setRaw (*processor, id, value);
+            }
+
+            auto warmReference = noise (2, 24000, 0.3f, 1);
+            auto warmHosted = warmReference;
+            render (reference, warmReference, 512);
+            render (hosted, warmHosted, 512);
+
+            hosted.apvts.getRawParameterValue (id)->store (bad);
+            auto referenceOut = noise (2, 24000, 0.3f, 2);
+            auto hostedOut = referenceOut;
+            render (reference, referenceOut, 512);
+            render (hosted, hostedOut, 512);
+            expectSameAudio (hostedOut, referenceOut);
+        }
+    }
+}

@@ -28,6 +28,22 @@ public:
     Coefficients moodHighShelf (size_t ch) const { return design (engine.moodHighShelf, ch); }
     Coefficients saltShelf (size_t ch) const { return design (engine.saltShelf, ch); }
 
+    // Whether every filter of channel `ch` holds no signal.
+    bool filtersAtRest (size_t ch) const
+    {
+        for (const auto* pair : { &engine.toneShelf, &engine.roomLowPass, &engine.roomHighPass, &engine.shimmerHighPass,
+                                  &engine.moodLowShelf, &engine.moodHighShelf, &engine.saltShelf, &engine.cherryDcBlock,
+                                  &engine.honeyDcBlock })
+        {
+            const auto state = pair->channel (ch);
+
+            if (! juce::exactlyEqual (state.state1, 0.0f) || ! juce::exactlyEqual (state.state2, 0.0f))
+                return false;
+        }
+
+        return true;
+    }
+
     const Line& preDelayLine() const { return engine.preDelayLine; }
     const Line& roomModLine() const { return engine.roomModLine; }
     const Line& shimmerLine() const { return engine.shimmerLine; }
