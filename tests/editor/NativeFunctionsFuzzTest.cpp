@@ -214,6 +214,10 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
                 ASSERT_NE (answer.getDynamicObject(), nullptr);
                 EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 4);
             }
+            else if (name == "openUrl")
+            {
+                EXPECT_TRUE (answer.isBool());
+            }
             else
             {
                 EXPECT_TRUE (answer.isVoid());
