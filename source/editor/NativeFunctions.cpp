@@ -378,3 +378,9 @@ juce::var NativeFunctions::frontendReady (const std::function<void()>& pageReady
 
     return {};
 }
+
+juce::var NativeFunctions::markedAsChanged (Target& target, juce::var answer)
+{
+    target.params.apvts.processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged (true));
+    return answer;
+}

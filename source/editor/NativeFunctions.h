@@ -74,6 +74,11 @@ namespace NativeFunctions
         std::function<void()> pageReady;
     };
 
+    // The page changed what only the plug-in's state keeps (the switches, the
+    // A/B slots): the host is asked to mark its project as changed, since no
+    // parameter move tells it so.
+    juce::var markedAsChanged (Target&, juce::var answer);
+
     // One native function as the page calls it, by name.
     struct Entry
     {
@@ -93,12 +98,12 @@ namespace NativeFunctions
         Entry { "persistJsState", [] (Target&,   const Args& a) { return persistJsState (a, pageStateFile()); } },
         Entry { "loadJsState",    [] (Target&,   const Args& a) { return loadJsState (a, pageStateFile()); } },
         Entry { "getAllParams",   [] (Target& t, const Args& a) { return getAllParams (t.params, a); } },
-        Entry { "setAlgorithm",   [] (Target& t, const Args& a) { return setAlgorithm (t.reverb, a); } },
-        Entry { "setFlanger",     [] (Target& t, const Args& a) { return setFlanger (t.reverb, a); } },
+        Entry { "setAlgorithm",   [] (Target& t, const Args& a) { return markedAsChanged (t, setAlgorithm (t.reverb, a)); } },
+        Entry { "setFlanger",     [] (Target& t, const Args& a) { return markedAsChanged (t, setFlanger (t.reverb, a)); } },
         Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.params, a); } },
-        Entry { "setHyper",       [] (Target& t, const Args& a) { return setHyper (t.reverb, a); } },
+        Entry { "setHyper",       [] (Target& t, const Args& a) { return markedAsChanged (t, setHyper (t.reverb, a)); } },
         Entry { "getPageState",   [] (Target& t, const Args& a) { return getPageState (t.reverb, t.slots, a); } },
-        Entry { "setAbSlot",      [] (Target& t, const Args& a) { return setAbSlot (t.slots, a); } },
+        Entry { "setAbSlot",      [] (Target& t, const Args& a) { return markedAsChanged (t, setAbSlot (t.slots, a)); } },
         Entry { "frontendReady",  [] (Target& t, const Args&)   { return frontendReady (t.pageReady); } },
         Entry { "openUrl",        [] (Target& t, const Args& a) { return openUrl (a, t.launch); } },
         Entry { "beginGesture",   [] (Target& t, const Args& a) { return beginGesture (t.params, a); } },

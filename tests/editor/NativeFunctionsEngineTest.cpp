@@ -2,12 +2,15 @@
 #include "StandardErrorCapture.h"
 #include "editor/NativeFunctions.h"
 #include "engine/TavroReverb.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -286,4 +289,59 @@ TEST (OpenUrl, AnswersFalseWhenNoBrowserTakesTheAddress)
         EXPECT_TRUE (answer.isBool());
         EXPECT_FALSE (static_cast<bool> (answer));
     }
+}
+
+// The switches and the A/B slots live only in the plug-in's state, so a change
+// to them must tell the host that its project changed; the host parameters
+// and the getters tell it nothing of the kind.
+TEST (PageSettings, ChangingThemMarksTheProjectAsChanged)
+{
+    struct MarkCounter : juce::AudioProcessorListener
+    {
+        int marks = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override { marks += details.nonParameterStateChanged ? 1 : 0; }
+    };
+
+    TavroAudioProcessor processor;
+    MarkCounter counter;
+    processor.addListener (&counter);
+    NativeFunctions::Target target { processor.apvts, processor.reverb, processor.abSlots, {}, {} };
+
+    auto* slot = new juce::DynamicObject();
+    for (const auto* id : { "room", "size", "decay", "tone", "mix" })
+        slot->setProperty (id, 0.5);
+
+    struct Case
+    {
+        const char* function;
+        Args args;
+        int marks;
+    };
+    const std::vector<Case> cases {
+        // clang-format off
+        { "setAlgorithm", args ("hall"),                   1 },
+        { "setFlanger",   args (1),                        1 },
+        { "setHyper",     args ("size", 1.5),              1 },
+        { "setAbSlot",    args ("A", juce::var (slot)),    1 },
+        { "getPageState", {},                              0 },
+        { "getAllParams", {},                              0 },
+        { "setParam",     args ("size", 0.3),              0 },
+        // clang-format on
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.function);
+        const auto* entry = std::find_if (NativeFunctions::table.begin(), NativeFunctions::table.end(), [&] (const auto& e) {
+            return std::string_view (e.name) == c.function;
+        });
+        ASSERT_NE (entry, NativeFunctions::table.end());
+
+        counter.marks = 0;
+        entry->body (target, c.args);
+        EXPECT_EQ (counter.marks, c.marks);
+    }
+
+    processor.removeListener (&counter);
 }
