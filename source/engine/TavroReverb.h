@@ -4,6 +4,7 @@
 #include "FilterPair.h"
 #include "FiniteControl.h"
 #include "TailSleep.h"
+#include "VoicedCorner.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -98,6 +99,7 @@ private:
     juce::Reverb reverbCore;
     juce::Reverb::Parameters coreParams;
     tavro::CoreDamping coreDamping;
+    tavro::VoicedCorner voicedCorner;
     FilterPair toneShelf;
     FilterPair roomLowPass;
     FilterPair roomHighPass;
