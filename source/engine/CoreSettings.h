@@ -13,7 +13,7 @@ namespace tavro
     // at a frequency proportional to the rate, so a tail at 96 kHz would be
     // twice as bright as at 48 kHz. The rooms were voiced at 44.1 and 48 kHz,
     // which keep their coefficient (and rates between them); at any other
-    // rate the coefficient is the one whose loss per pass at matchFrequency
+    // rate the coefficient is the one whose loss per pass at kMatchFrequency
     // (or a quarter of the rate, if lower) is what 48 kHz loses there.
     // Frequencies below it then follow within a few per cent.
     class CoreDamping
@@ -23,7 +23,7 @@ namespace tavro
         {
             constexpr double voicedRate = 48000.0;
             voiced = rate >= 44100.0 && rate <= voicedRate;
-            const auto frequency = juce::jmin (matchFrequency, 0.25 * rate);
+            const auto frequency = juce::jmin (kMatchFrequency, 0.25 * rate);
             cosineVoiced = std::cos (juce::MathConstants<double>::twoPi * frequency / voicedRate);
             cosineHere = std::cos (juce::MathConstants<double>::twoPi * frequency / rate);
         }
@@ -37,17 +37,17 @@ namespace tavro
             // The squared gain g of (1 - p) / (1 - p z^-1) at the match
             // frequency, then the smaller root of (1 - p)^2 = g (1 - 2 p c + p^2)
             // at the rate in use, in a form without cancellation.
-            const auto p = coefficientScale * static_cast<double> (damping);
+            const auto p = kCoefficientScale * static_cast<double> (damping);
             const auto gain = juce::square (1.0 - p) / (1.0 - 2.0 * p * cosineVoiced + p * p);
             const auto a = 1.0 - gain;
             const auto b = 1.0 - gain * cosineHere;
             const auto matched = a / (b + std::sqrt ((b - a) * (b + a)));
-            return static_cast<float> (matched / coefficientScale);
+            return static_cast<float> (matched / kCoefficientScale);
         }
 
     private:
-        static constexpr double coefficientScale = 0.4;
-        static constexpr double matchFrequency = 4000.0;
+        static constexpr double kCoefficientScale = 0.4;
+        static constexpr double kMatchFrequency = 4000.0;
 
         bool voiced = true;
         double cosineVoiced = 1.0, cosineHere = 1.0;

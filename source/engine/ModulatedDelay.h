@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DelayLineMaths.h"
+#include "DelayLine.h"
 
 #include <cmath>
 
@@ -23,13 +23,20 @@ namespace tavro
     };
 
     // A delay line swept by a sine LFO: the flanger, the room modulation and
-    // the Cherry vibrato. The engine keeps each one's line, write position and
-    // phase as its own fields; this refers to them for the length of a block.
-    class ModulatedDelay
+    // the Cherry vibrato. It keeps its line, write position and LFO phase.
+    class ModulatedDelay : public DelayLine
     {
     public:
-        ModulatedDelay (juce::AudioBuffer<float>& lineToUse, int& writePosition, float& lfoPhase)
-            : line (lineToUse), writePos (writePosition), phase (lfoPhase) {}
+        using DelayLine::DelayLine;
+        using DelayLine::record;
+
+        void reset() override
+        {
+            DelayLine::reset();
+            phase = 0.0f;
+        }
+
+        float lfoPhase() const { return phase; }
 
         // Runs a block through the line. Channel 1's LFO runs `channelOffset`
         // radians ahead of channel 0's. Per sample, `voice (x, lfo, tap, i)`
@@ -39,12 +46,12 @@ namespace tavro
         void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float increment,
                       float channelOffset, const Voice& voice)
         {
-            const auto length = line.getNumSamples();
+            const auto lineLength = length();
 
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 auto* samples = buffer.getWritePointer (ch);
-                DelayTap tap { line.getWritePointer (ch), length, writePos };
+                DelayTap tap { line.getWritePointer (ch), lineLength, writePos };
                 auto lfoPhase = phase + (ch == 1 ? channelOffset : 0.0f);
 
                 for (int i = 0; i < numSamples; ++i)
@@ -53,7 +60,7 @@ namespace tavro
                     lfoPhase += increment;
 
                     samples[i] = voice (samples[i], lfo, tap, i);
-                    tap.position = nextPosition (tap.position, length);
+                    tap.position = nextPosition (tap.position, lineLength);
                 }
             }
 
@@ -64,13 +71,11 @@ namespace tavro
         // run: the LFO keeps time even through a block the line sits out.
         void advance (int numSamples, float increment)
         {
-            writePos = advancePosition (writePos, numSamples, line.getNumSamples());
+            DelayLine::advance (numSamples);
             phase = advancePhase (phase, numSamples, increment);
         }
 
     private:
-        juce::AudioBuffer<float>& line;
-        int& writePos;
-        float& phase;
+        float phase = 0.0f;
     };
 }

@@ -15,23 +15,23 @@ namespace tavro
     // between about -150 and -97 dBFS, depending on the settings, so a tail
     // never reaches silence by itself. Throughout, the input must stay below
     // `silence`. The tail is over when the wet signal has stayed below
-    // `silence` for `holdSeconds` (longer than any line holds a sound before
-    // it reaches the wet signal), or below `floorCeiling` for `floorSeconds`:
+    // `silence` for `kHoldSeconds` (longer than any line holds a sound before
+    // it reaches the wet signal), or below `kFloorCeiling` for `kFloorSeconds`:
     // the slowest tail the core can make (comb feedback 0.98 over combs of up
     // to 37 ms) falls 4.7 dB a second, so a real tail has by then fallen below
     // -120 dBFS, and what is still there is the floor.
     class TailSleep
     {
     public:
-        static constexpr float silence = 1.0e-6f;      // -120 dBFS
-        static constexpr float floorCeiling = 3.0e-5f; // -90 dBFS
-        static constexpr double holdSeconds = 0.5;
-        static constexpr double floorSeconds = 7.0;
+        static constexpr float silence = 1.0e-6f;       // -120 dBFS
+        static constexpr float kFloorCeiling = 3.0e-5f; // -90 dBFS
+        static constexpr double kHoldSeconds = 0.5;
+        static constexpr double kFloorSeconds = 7.0;
 
         void prepare (double rate)
         {
-            holdSamples = static_cast<int> (std::ceil (holdSeconds * rate));
-            floorSamples = static_cast<int> (std::ceil (floorSeconds * rate));
+            holdSamples = static_cast<int> (std::ceil (kHoldSeconds * rate));
+            floorSamples = static_cast<int> (std::ceil (kFloorSeconds * rate));
             reset();
         }
 
@@ -49,7 +49,7 @@ namespace tavro
         {
             const auto quietInput = inputPeak <= silence;
             silentSamples = quietInput && wetPeak <= silence ? juce::jmin (silentSamples + numSamples, holdSamples) : 0;
-            faintSamples = quietInput && wetPeak <= floorCeiling ? juce::jmin (faintSamples + numSamples, floorSamples) : 0;
+            faintSamples = quietInput && wetPeak <= kFloorCeiling ? juce::jmin (faintSamples + numSamples, floorSamples) : 0;
         }
 
         // The largest magnitude in the first numChannels channels of a block.

@@ -40,16 +40,16 @@ namespace
 
     enum RoomColumn
     {
-        preDelayBase,
-        dampingOffset,
-        sizeOffset,
-        decayOffset,
-        toneOffset,
-        width,
-        lowPassCutoff,
-        highPassCutoff,
-        modulationRate,
-        modulationDepth
+        kPreDelayBase,
+        kDampingOffset,
+        kSizeOffset,
+        kDecayOffset,
+        kToneOffset,
+        kWidth,
+        kLowPassCutoff,
+        kHighPassCutoff,
+        kModulationRate,
+        kModulationDepth
     };
 
     const float* roomRow (int room)
@@ -60,7 +60,7 @@ namespace
     // 1 for a room whose modulation runs, 0 for one without (CLOSET).
     float modulationPresence (const float* row)
     {
-        return row[modulationDepth] > 0.01f && row[modulationRate] > 0.001f ? 1.0f : 0.0f;
+        return row[kModulationDepth] > 0.01f && row[kModulationRate] > 0.001f ? 1.0f : 0.0f;
     }
 
     // How long a room change takes: the room's values glide from the old
@@ -71,11 +71,11 @@ namespace
     // over 10 ms). The pre-delay cross-fades rather than glides: between
     // rooms it jumps by up to 190 ms, and a read head sliding that far in
     // 40 ms would play the input backwards at several times its speed.
-    constexpr double roomGlideSeconds = 0.04;
+    constexpr double kRoomGlideSeconds = 0.04;
 
     // How long a drive flavour takes to come in or go out (on its gate, or
     // when the garnish changes), and Cherry's vibrato to start or stop.
-    constexpr float flavourFadeSeconds = 0.02f;
+    constexpr float kFlavourFadeSeconds = 0.02f;
 
     // The weight a drive flavour heads for: 1 for the chosen one while the
     // drive is above its gate, else 0.
@@ -84,8 +84,20 @@ namespace
         return on && static_cast<int> (flavour) == chosen ? 1.0f : 0.0f;
     }
 
-    float mixDryGain (float mixAmount) { return std::sqrt (1.0f - 0.9f * mixAmount); }
-    float mixWetGain (float mixAmount, float hyperMixFactor) { return 0.62f * hyperMixFactor * std::sqrt (mixAmount); }
+    // The stages' fixed gains: the trim at the head of the wet path (the dry
+    // copy is taken before it); the flanger's feedback and its mix of input
+    // and swept read, 1 to 3; and the wet/dry mix, wet 0.62 x sqrt (mix)
+    // against dry sqrt (1 - 0.9 x mix), so that even at full mix the dry
+    // signal stays, about 10 dB down.
+    constexpr float kInputTrim = 0.6f;
+    constexpr float kFlangerFeedback = 0.78f;
+    constexpr float kFlangerDirect = 0.25f;
+    constexpr float kFlangerSwept = 0.75f;
+    constexpr float kWetGain = 0.62f;
+    constexpr float kDryFall = 0.9f;
+
+    float mixDryGain (float mixAmount) { return std::sqrt (1.0f - kDryFall * mixAmount); }
+    float mixWetGain (float mixAmount, float hyperMixFactor) { return kWetGain * hyperMixFactor * std::sqrt (mixAmount); }
 
     // How each algorithm scales and offsets the room, by algorithm index. The
     // name is the one the page asks for.
@@ -113,10 +125,20 @@ namespace
         return juce::jmin (frequency, static_cast<float> (0.45 * rate));
     }
 
-    constexpr float twoPi = juce::MathConstants<float>::twoPi;
-    constexpr float quarterTurn = 1.5708f;
+    // The rate as the chain's stages use it, in single precision, handed back
+    // to JUCE's designers as the double they take. The mood and Salt shelves
+    // are designed at this rounded rate, as the stages that run them count
+    // time; for every rate a float holds exactly (all the usual ones) it is
+    // the rate itself.
+    double chainRate (double rate)
+    {
+        return static_cast<double> (static_cast<float> (rate));
+    }
 
-    constexpr float kneeStart = 0.94f;
+    constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
+    constexpr float kQuarterTurn = 1.5708f;
+
+    constexpr float kKneeStart = 0.94f;
 
     // Joins the straight line at 0.94 and approaches 1 without reaching past
     // it; anything non-finite leaves as silence.
@@ -127,10 +149,10 @@ namespace
 
         const auto magnitude = std::abs (x);
 
-        if (magnitude < kneeStart)
+        if (magnitude < kKneeStart)
             return x;
 
-        return std::copysign (kneeStart + 0.06f * std::tanh ((magnitude - kneeStart) / 0.06f), x);
+        return std::copysign (kKneeStart + 0.06f * std::tanh ((magnitude - kKneeStart) / 0.06f), x);
     }
 }
 
@@ -140,6 +162,17 @@ const TavroReverb::DriveFlavour TavroReverb::driveFlavours[] = {
     { "Lemon", &TavroReverb::processLemon, nullptr },
     { "Salt", &TavroReverb::processSalt, nullptr },
     { "Honey", &TavroReverb::shapeStatelessly<tavro::HoneyShaper>, &TavroReverb::honeyDcBlock },
+};
+
+const TavroReverb::SmoothedControl TavroReverb::smoothedControls[] = {
+    { &TavroReverb::smoothedSize, &TavroReverb::targetSize, &TavroReverb::sizeControl, false },
+    { &TavroReverb::smoothedDecay, &TavroReverb::targetDecay, &TavroReverb::decayControl, false },
+    { &TavroReverb::smoothedTone, &TavroReverb::targetTone, &TavroReverb::toneControl, false },
+    { &TavroReverb::smoothedMix, &TavroReverb::targetMix, &TavroReverb::mixControl, false },
+    { &TavroReverb::smoothedShimmer, &TavroReverb::targetShimmer, &TavroReverb::shimmerControl, false },
+    { &TavroReverb::smoothedPreDelay, &TavroReverb::targetPreDelay, &TavroReverb::preDelayControl, false },
+    { &TavroReverb::smoothedMood, &TavroReverb::targetMood, &TavroReverb::moodControl, false },
+    { &TavroReverb::smoothedDrive, &TavroReverb::targetDrive, &TavroReverb::driveControl, true },
 };
 
 const int TavroReverb::numRooms = static_cast<int> (std::size (kRooms));
@@ -166,13 +199,10 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
 
     // Lines and designs follow the rate; every running state (lines, write
     // positions, phases, filter states) starts from nothing in reset below.
-    tavro::sizeLine (shimmerLine, tavro::lineLength (0.5, sampleRate));
-    tavro::sizeLine (preDelayLine, tavro::lineLength (0.25, sampleRate));
-    tavro::sizeLine (roomModLine, tavro::lineLength (0.008, sampleRate));
-    tavro::sizeLine (flangerLine, tavro::lineLength (0.012, sampleRate));
-    tavro::sizeLine (cherryLine, tavro::lineLength (0.003, sampleRate));
+    for (auto* line : delayLines())
+        line->prepare (sampleRate);
 
-    shimmerHighPass.setDesign (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
+    shimmer.setHighPass (Designs::makeHighPass (sampleRate, belowNyquist (1200.0f, sampleRate), 0.707f));
     saltShelf.setDesign (Designs::makeHighShelf (sampleRate, belowNyquist (6000.0f, sampleRate), 0.7f, 1.0f));
     cherryDcBlock.setDesign (tavro::dcBlocker (sampleRate));
     honeyDcBlock.setDesign (tavro::dcBlocker (sampleRate));
@@ -196,19 +226,16 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     roomGlideLeft = 0;
     roomMoved = false;
     preDelayRoom = room;
-    preDelayCrossing = 1.0f;
 
     updateToneFilter();
     applyParams();
 
     setRoomFilters();
-    preDelayBefore = static_cast<float> (preDelaySamples);
+    preDelay.holdAt (preDelaySamples);
     roomModPresenceBefore = roomModPresence;
-    roomModHalfBefore = roomNow[modulationDepth] / 2.0f * 0.001f * static_cast<float> (sampleRate);
+    roomModHalfBefore = roomNow[kModulationDepth] / 2.0f * 0.001f * static_cast<float> (sampleRate);
     const auto mixAmount = juce::jlimit (0.0f, 1.0f, smoothedMix);
-    const auto shimmer = juce::jlimit (0.0f, 1.0f, smoothedShimmer);
-    shimmerFeedbackBefore = shimmer > 0.002f ? 0.2f + 0.3f * shimmer : 0.0f;
-    shimmerAmountBefore = shimmer > 0.002f ? 0.18f * shimmer : 0.0f;
+    shimmer.holdAt (juce::jlimit (0.0f, 1.0f, smoothedShimmer));
     dryGainBefore = mixDryGain (mixAmount);
     wetGainBefore = mixWetGain (mixAmount, juce::jlimit (1.0f, 1.4f, hyperMixControl.read (hyperMix)));
 
@@ -222,36 +249,25 @@ void TavroReverb::reset()
     for (auto* pair : filterPairs())
         pair->reset();
 
-    shimmerReadPos = {};
-
-    preDelayLine.clear();
-    preDelayWritePos = 0;
-
-    roomModLine.clear();
-    roomModWritePos = 0;
-    roomModPhase = 0.0f;
-
-    shimmerLine.clear();
-    shimmerWritePos = 0;
-
-    flangerLine.clear();
-    flangerWritePos = 0;
-    flangerPhase = 0.0f;
-
-    cherryLine.clear();
-    cherryWritePos = 0;
-    cherryPhase = 0.0f;
+    for (auto* line : delayLines())
+        line->reset();
 
     lastMood = -1.0f;
 
     lemonPrev = {};
     smoothedDrive = 0.0f;
-    driveAmountBefore = 0.0f;
-    flavourWeights = {};
-    cherryVibratoWeight = 0.0f;
-    cherryHalfBefore = 0.0f;
-    saltAmountBefore = -1.0f;
+    driveGlide = {};
     tailSleep.reset();
+}
+
+void TavroReverb::smoothControls (float alpha)
+{
+    for (const auto& control : smoothedControls)
+    {
+        const auto target = (this->*control.reader).read (this->*control.target);
+        auto& smoothed = this->*control.smoothed;
+        smoothed = tavro::smoothTowards (smoothed, control.clampTarget ? juce::jlimit (0.0f, 1.0f, target) : target, alpha);
+    }
 }
 
 void TavroReverb::glideRoom (int numSamples)
@@ -261,16 +277,15 @@ void TavroReverb::glideRoom (int numSamples)
     if (room != roomGlideTarget)
     {
         roomGlideTarget = room;
-        roomGlideLeft = juce::jmax (1, static_cast<int> (std::round (roomGlideSeconds * sampleRate)));
+        roomGlideLeft = juce::jmax (1, static_cast<int> (std::round (kRoomGlideSeconds * sampleRate)));
     }
 
     // The pre-delay takes one room change at a time: a change that comes
     // while it is still cross-fading waits for the end of that fade.
-    if (room != preDelayRoom && preDelayCrossing >= 1.0f)
+    if (room != preDelayRoom && ! preDelay.crossFading())
     {
         preDelayRoom = room;
-        preDelayOutgoing = preDelayBefore;
-        preDelayCrossing = 0.0f;
+        preDelay.startCrossFade();
     }
 
     roomMoved = roomGlideLeft > 0;
@@ -304,36 +319,36 @@ void TavroReverb::applyParams()
     const auto hs = hyperSizeControl.read (hyperSize);
     const auto hd = hyperDecayControl.read (hyperDecay);
 
-    const auto size = alg.sizeScale * ((smoothedSize + row[sizeOffset]) * hs);
-    const auto d = alg.decayScale * ((smoothedDecay + row[decayOffset]) * hd);
+    const auto size = alg.sizeScale * ((smoothedSize + row[kSizeOffset]) * hs);
+    const auto d = alg.decayScale * ((smoothedDecay + row[kDecayOffset]) * hd);
     // More decay means less damping in the core.
-    const auto damp = alg.dampingOffset + row[dampingOffset] + (1.0f - juce::jlimit (0.0f, 1.0f, d));
+    const auto damp = alg.dampingOffset + row[kDampingOffset] + (1.0f - juce::jlimit (0.0f, 1.0f, d));
 
     // The core always runs fully wet; process mixes the dry copy back itself.
     coreParams.roomSize = juce::jlimit (0.0f, 1.0f, size);
     coreParams.damping = juce::jlimit (0.0f, 1.0f, damp);
     coreParams.wetLevel = 1.0f;
     coreParams.dryLevel = 0.0f;
-    coreParams.width = juce::jlimit (0.0f, 1.0f, row[width] + alg.widthOffset);
+    coreParams.width = juce::jlimit (0.0f, 1.0f, row[kWidth] + alg.widthOffset);
     coreParams.freezeMode = 0.0f;
 
     auto settings = coreParams;
     settings.damping = coreDamping.forRate (coreParams.damping);
     reverbCore.setParameters (settings);
 
-    const auto ms = roomRow (preDelayRoom)[preDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
+    const auto ms = roomRow (preDelayRoom)[kPreDelayBase] * (0.4f + 1.2f * juce::jlimit (0.0f, 1.0f, smoothedSize))
                     + 200.0f * juce::jlimit (0.0f, 1.0f, smoothedPreDelay);
     const auto wanted = static_cast<int> (std::round (sampleRate * (static_cast<double> (ms) * 0.001)));
-    preDelaySamples = juce::jmin (wanted, preDelayLine.getNumSamples() - 1);
+    preDelaySamples = juce::jmin (wanted, preDelay.longestDelay());
 
     if (room != lastRoom || roomMoved)
     {
         lastRoom = room;
         updateToneFilter();
 
-        const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[lowPassCutoff]);
-        const auto highPass = juce::jlimit (20.0f, 600.0f, row[highPassCutoff]);
-        roomLowPassDesign = Designs::makeLowPass (sampleRate, belowNyquist (voicedCorner.lowPass (lowPass, 0.707f, row[modulationDepth] > 0.0f), sampleRate), 0.707f);
+        const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[kLowPassCutoff]);
+        const auto highPass = juce::jlimit (20.0f, 600.0f, row[kHighPassCutoff]);
+        roomLowPassDesign = Designs::makeLowPass (sampleRate, belowNyquist (voicedCorner.lowPass (lowPass, 0.707f, modulationPresence (row) > 0.0f), sampleRate), 0.707f);
         roomHighPassDesign = Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f);
     }
 
@@ -344,7 +359,7 @@ void TavroReverb::applyParams()
 void TavroReverb::updateToneFilter()
 {
     const auto* row = roomNow.data();
-    const auto t = juce::jlimit (0.0f, 1.0f, (smoothedTone + row[toneOffset]) * hyperToneControl.read (hyperTone));
+    const auto t = juce::jlimit (0.0f, 1.0f, (smoothedTone + row[kToneOffset]) * hyperToneControl.read (hyperTone));
 
     const auto cutoff = 1000.0f + 15000.0f * t;
     const auto gain = juce::Decibels::decibelsToGain (30.0f * t - 18.0f);
@@ -366,14 +381,7 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     const auto fs = static_cast<float> (sampleRate);
     const auto alpha = tavro::blockSmoothingCoefficient (numSamples, fs);
 
-    smoothedSize = tavro::smoothTowards (smoothedSize, sizeControl.read (targetSize), alpha);
-    smoothedDecay = tavro::smoothTowards (smoothedDecay, decayControl.read (targetDecay), alpha);
-    smoothedTone = tavro::smoothTowards (smoothedTone, toneControl.read (targetTone), alpha);
-    smoothedMix = tavro::smoothTowards (smoothedMix, mixControl.read (targetMix), alpha);
-    smoothedShimmer = tavro::smoothTowards (smoothedShimmer, shimmerControl.read (targetShimmer), alpha);
-    smoothedPreDelay = tavro::smoothTowards (smoothedPreDelay, preDelayControl.read (targetPreDelay), alpha);
-    smoothedMood = tavro::smoothTowards (smoothedMood, moodControl.read (targetMood), alpha);
-
+    smoothControls (alpha);
     glideRoom (numSamples);
     applyParams();
 
@@ -386,7 +394,6 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     {
         setRoomFilters();
         updateMoodTilt();
-        smoothDrive (alpha);
         buffer.clear();
         return;
     }
@@ -409,7 +416,7 @@ void TavroReverb::process (juce::AudioBuffer<float>& buffer)
     processRoomModulation (buffer, numChannels, numSamples);
     processShimmer (buffer, numChannels, numSamples);
     processMoodTilt (buffer, numChannels, numSamples);
-    processDrive (buffer, numChannels, numSamples, alpha);
+    processDrive (buffer, numChannels, numSamples);
 
     const auto wetPeak = tavro::TailSleep::peakOf (buffer, numChannels, numSamples);
     mixAndClip (buffer, numChannels, numSamples, mixAmount, hyperMixFactor);
@@ -426,7 +433,7 @@ void TavroReverb::trimInput (juce::AudioBuffer<float>& buffer, int numSamples)
         auto* samples = buffer.getWritePointer (ch);
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = std::isfinite (samples[i]) ? 0.6f * samples[i] : 0.0f;
+            samples[i] = std::isfinite (samples[i]) ? kInputTrim * samples[i] : 0.0f;
     }
 }
 
@@ -435,108 +442,20 @@ void TavroReverb::processFlanger (juce::AudioBuffer<float>& buffer, int numChann
     const auto fs = static_cast<float> (sampleRate);
 
     // A feedback comb whose delay sweeps between 0.6 and 6.6 ms.
-    tavro::ModulatedDelay (flangerLine, flangerWritePos, flangerPhase)
-        .process (buffer, numChannels, numSamples, twoPi * 0.35f / fs, quarterTurn, [fs] (float x, float sine, const tavro::DelayTap& tap, int) {
-            const auto lfo = (sine + 1.0f) * 0.5f;
-            const auto delayMs = 0.6f + 6.0f * lfo;
-            const auto s = tap.read (delayMs * 0.001f * fs);
-            tap.write (juce::jlimit (-1.5f, 1.5f, x + 0.78f * s));
-            return 0.25f * x + 0.75f * s;
-        });
+    flangerLine.process (buffer, numChannels, numSamples, kTwoPi * 0.35f / fs, kQuarterTurn, [fs] (float x, float sine, const tavro::DelayTap& tap, int) {
+        const auto lfo = (sine + 1.0f) * 0.5f;
+        const auto delayMs = 0.6f + 6.0f * lfo;
+        const auto s = tap.read (delayMs * 0.001f * fs);
+        tap.write (juce::jlimit (-1.5f, 1.5f, x + kFlangerFeedback * s));
+        return kFlangerDirect * x + kFlangerSwept * s;
+    });
 }
 
 void TavroReverb::processPreDelay (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto length = preDelayLine.getNumSamples();
-    const auto fs = static_cast<float> (sampleRate);
-    const tavro::Fade crossing { preDelayCrossing, 1.0f, 1.0f / (static_cast<float> (roomGlideSeconds) * fs) };
-
-    // A room change: the new room's read head comes in at its own delay
-    // while the old one's goes out at the delay it had.
-    if (juce::exactlyEqual (preDelayCrossing, 0.0f))
-        preDelayBefore = static_cast<float> (preDelaySamples);
-
-    const auto delay = tavro::rampBetween (preDelayBefore, static_cast<float> (preDelaySamples), numSamples);
-    preDelayBefore = static_cast<float> (preDelaySamples);
-
-    if (crossing.moving())
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            auto* samples = buffer.getWritePointer (ch);
-            auto* line = preDelayLine.getWritePointer (ch);
-            auto w = preDelayWritePos;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                line[w] = samples[i];
-                const auto position = static_cast<float> (w);
-                const auto outgoing = tavro::readFractional (line, length, position - preDelayOutgoing);
-                const auto incoming = tavro::readFractional (line, length, position - delay.at (i));
-                samples[i] = outgoing + crossing.at (i) * (incoming - outgoing);
-                w = tavro::nextPosition (w, length);
-            }
-        }
-
-        preDelayCrossing = crossing.after (numSamples);
-        preDelayWritePos = tavro::advancePosition (preDelayWritePos, numSamples, length);
-        return;
-    }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-        auto* line = preDelayLine.getWritePointer (ch);
-        auto w = preDelayWritePos;
-
-        // A moving pre-delay glides: the read head slides between whole
-        // samples (the input is written first, so a delay below one sample
-        // reads between it and the one before).
-        if (delay.moving())
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                line[w] = samples[i];
-                samples[i] = tavro::readFractional (line, length, static_cast<float> (w) - delay.at (i));
-                w = tavro::nextPosition (w, length);
-            }
-
-            continue;
-        }
-
-        // Still, the delay is a whole number of samples. The line keeps
-        // recording even without a delay, so that raising the pre-delay later
-        // plays the recent input rather than whatever the line held before.
-        // In runs over which neither position reaches the end of the line, so
-        // the inner loop has no wrap to check and can move several samples at
-        // a time.
-        auto r = (w + length - preDelaySamples) % length;
-
-        for (int i = 0; i < numSamples;)
-        {
-            const auto run = std::min ({ numSamples - i, length - w, length - r });
-
-            if (preDelaySamples == 0)
-            {
-                std::copy_n (samples + i, run, line + w);
-            }
-            else
-            {
-                for (int k = 0; k < run; ++k)
-                {
-                    const auto x = samples[i + k];
-                    samples[i + k] = line[r + k];
-                    line[w + k] = x;
-                }
-            }
-
-            i += run;
-            w = w + run == length ? 0 : w + run;
-            r = r + run == length ? 0 : r + run;
-        }
-    }
-
-    preDelayWritePos = tavro::advancePosition (preDelayWritePos, numSamples, length);
+    // A room change cross-fades over the time a room glides.
+    const auto crossingStep = 1.0f / (static_cast<float> (kRoomGlideSeconds) * static_cast<float> (sampleRate));
+    preDelay.process (buffer, numChannels, numSamples, preDelaySamples, crossingStep);
 }
 
 void TavroReverb::processCore (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -587,8 +506,8 @@ void TavroReverb::processRoomFilters (juce::AudioBuffer<float>& buffer, int numC
 
 void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto rate = roomNow[modulationRate];
-    const auto depth = roomNow[modulationDepth];
+    const auto rate = roomNow[kModulationRate];
+    const auto depth = roomNow[kModulationDepth];
     const auto fs = static_cast<float> (sampleRate);
     const auto half = depth / 2.0f * 0.001f * fs;
     const auto sweep = tavro::rampBetween (roomModHalfBefore, half, numSamples);
@@ -600,12 +519,11 @@ void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int n
     if (! presence.moving() && juce::exactlyEqual (roomModPresence, 0.0f))
         return;
 
-    tavro::ModulatedDelay modulation (roomModLine, roomModWritePos, roomModPhase);
-    const auto increment = twoPi * rate / fs;
+    const auto increment = kTwoPi * rate / fs;
 
     if (! presence.moving() && ! sweep.moving())
     {
-        modulation.process (buffer, numChannels, numSamples, increment, quarterTurn, [half] (float x, float lfo, const tavro::DelayTap& tap, int) {
+        roomModLine.process (buffer, numChannels, numSamples, increment, kQuarterTurn, [half] (float x, float lfo, const tavro::DelayTap& tap, int) {
             tap.write (x);
             return tap.read (tavro::sweptDelay (lfo, half));
         });
@@ -615,7 +533,7 @@ void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int n
     // Gliding into another room: the depth moves sample by sample, and into
     // or out of a room without modulation the modulated signal fades against
     // the plain one.
-    modulation.process (buffer, numChannels, numSamples, increment, quarterTurn, [&sweep, &presence] (float x, float lfo, const tavro::DelayTap& tap, int i) {
+    roomModLine.process (buffer, numChannels, numSamples, increment, kQuarterTurn, [&sweep, &presence] (float x, float lfo, const tavro::DelayTap& tap, int i) {
         tap.write (x);
         const auto y = tap.read (tavro::sweptDelay (lfo, sweep.at (i)));
         return presence.moving() ? x + presence.at (i) * (y - x) : y;
@@ -624,90 +542,7 @@ void TavroReverb::processRoomModulation (juce::AudioBuffer<float>& buffer, int n
 
 void TavroReverb::processShimmer (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto s = juce::jlimit (0.0f, 1.0f, smoothedShimmer);
-    const auto length = shimmerLine.getNumSamples();
-
-    const auto active = s > 0.002f;
-    const auto feedback = active ? 0.2f + 0.3f * s : 0.0f;
-    const auto amount = active ? 0.18f * s : 0.0f;
-    // A moving shimmer ramps its feedback and its share across the block,
-    // from nothing when it comes on.
-    const auto feedbackRamp = tavro::rampBetween (shimmerFeedbackBefore, feedback, numSamples);
-    const auto amountRamp = tavro::rampBetween (shimmerAmountBefore, amount, numSamples);
-    const auto moving = feedbackRamp.moving() || amountRamp.moving();
-    shimmerFeedbackBefore = feedback;
-    shimmerAmountBefore = amount;
-
-    if (active)
-    {
-        auto* left = buffer.getWritePointer (0);
-        const std::array lines { shimmerLine.getWritePointer (0), shimmerLine.getWritePointer (1) };
-        auto w = shimmerWritePos;
-
-        if (numChannels == 2)
-        {
-            tavro::ShimmerVoice<tavro::StereoFrame> voice { lines, length, feedback, amount };
-            auto* right = buffer.getWritePointer (1);
-            tavro::StereoFrame r { shimmerReadPos[0], shimmerReadPos[1] };
-            auto highPass = shimmerHighPass;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                if (moving)
-                {
-                    voice.feedback = feedbackRamp.at (i);
-                    voice.amount = amountRamp.at (i);
-                }
-
-                const auto y = voice.process (tavro::StereoFrame { left[i], right[i] }, w, r, highPass);
-                left[i] = y[0];
-                right[i] = y[1];
-                w = tavro::nextPosition (w, length);
-            }
-
-            shimmerReadPos = { r[0], r[1] };
-            shimmerHighPass = highPass;
-        }
-        else
-        {
-            tavro::ShimmerVoice<float> voice { lines, length, feedback, amount };
-            auto highPass = shimmerHighPass.channel (0);
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                if (moving)
-                {
-                    voice.feedback = feedbackRamp.at (i);
-                    voice.amount = amountRamp.at (i);
-                }
-
-                left[i] = voice.process (left[i], w, shimmerReadPos[0], highPass);
-                w = tavro::nextPosition (w, length);
-            }
-
-            shimmerHighPass.keep (0, highPass);
-        }
-    }
-    else
-    {
-        // Off, the line records the sound as it passes, so that a shimmer
-        // coming on finds recent sound all along its line: old content next
-        // to new would be a seam that each head clicks across.
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* samples = buffer.getReadPointer (ch);
-            auto* line = shimmerLine.getWritePointer (ch);
-            auto w = shimmerWritePos;
-
-            for (int i = 0; i < numSamples; ++i)
-            {
-                line[w] = samples[i];
-                w = tavro::nextPosition (w, length);
-            }
-        }
-    }
-
-    shimmerWritePos = tavro::advancePosition (shimmerWritePos, numSamples, length);
+    shimmer.process (buffer, numChannels, numSamples, juce::jlimit (0.0f, 1.0f, smoothedShimmer));
 }
 
 void TavroReverb::processMoodTilt (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
@@ -737,26 +572,26 @@ void TavroReverb::updateMoodTilt()
 
 std::array<tavro::FilterPair::Design, 2> TavroReverb::moodTiltDesigns (float mood) const
 {
-    const auto fs = static_cast<double> (static_cast<float> (sampleRate));
+    const auto fs = chainRate (sampleRate);
     const auto tilt = 8.0f * (mood - 0.5f);
     return { Designs::makeLowShelf (fs, belowNyquist (260.0f, fs), 0.65f, juce::Decibels::decibelsToGain (-tilt)),
              Designs::makeHighShelf (fs, belowNyquist (4200.0f, fs), 0.65f, juce::Decibels::decibelsToGain (tilt)) };
 }
 
-void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha)
+void TavroReverb::processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
-    const auto amount = smoothDrive (alpha);
-    const auto amountBefore = driveAmountBefore;
-    driveAmountBefore = amount;
+    const auto amount = 0.4f * smoothedDrive * smoothedDrive;
+    const auto amountBefore = driveGlide.amountBefore;
+    driveGlide.amountBefore = amount;
 
     // The flavours work on the upper half of the drive range only.
     const auto on = amount > 0.1f;
     const auto chosen = juce::jlimit (0, numDriveFlavours - 1, garnishIndex.load());
-    static_assert (std::size (driveFlavours) == std::tuple_size_v<decltype (flavourWeights)>);
+    static_assert (std::size (driveFlavours) == std::tuple_size_v<decltype (driveGlide.flavourWeights)>);
 
-    for (size_t f = 0; f < flavourWeights.size(); ++f)
+    for (size_t f = 0; f < driveGlide.flavourWeights.size(); ++f)
     {
-        if (! juce::exactlyEqual (flavourWeights[f], flavourTarget (f, chosen, on)))
+        if (! juce::exactlyEqual (driveGlide.flavourWeights[f], flavourTarget (f, chosen, on)))
         {
             blendFlavours (buffer, numChannels, numSamples, amountBefore, amount, chosen, on);
             return;
@@ -781,11 +616,11 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
     // Each flavour that is coming in or going out plays the block on its own
     // copy of the input, and adds its difference from the input at its
     // weight: what no flavour takes is the undriven signal.
-    const auto step = 1.0f / (flavourFadeSeconds * static_cast<float> (sampleRate));
+    const auto step = 1.0f / (kFlavourFadeSeconds * static_cast<float> (sampleRate));
 
-    for (size_t f = 0; f < flavourWeights.size(); ++f)
+    for (size_t f = 0; f < driveGlide.flavourWeights.size(); ++f)
     {
-        const tavro::Fade fade { flavourWeights[f], flavourTarget (f, chosen, on), step };
+        const tavro::Fade fade { driveGlide.flavourWeights[f], flavourTarget (f, chosen, on), step };
 
         if (juce::exactlyEqual (fade.from, 0.0f) && juce::exactlyEqual (fade.target, 0.0f))
             continue;
@@ -807,7 +642,7 @@ void TavroReverb::blendFlavours (juce::AudioBuffer<float>& buffer, int numChanne
                 out[i] += fade.at (i) * (driven[i] - dry[i]);
         }
 
-        flavourWeights[f] = fade.after (numSamples);
+        driveGlide.flavourWeights[f] = fade.after (numSamples);
     }
 }
 
@@ -818,12 +653,6 @@ void TavroReverb::playFlavour (size_t index, juce::AudioBuffer<float>& buffer, i
 
     if (flavour.dcBlock != nullptr)
         tavro::processChain (std::array { &(this->*flavour.dcBlock) }, buffer, numChannels, numSamples);
-}
-
-float TavroReverb::smoothDrive (float alpha)
-{
-    smoothedDrive = tavro::smoothTowards (smoothedDrive, juce::jlimit (0.0f, 1.0f, driveControl.read (targetDrive)), alpha);
-    return 0.4f * smoothedDrive * smoothedDrive;
 }
 
 template <typename Shaper>
@@ -851,46 +680,35 @@ void TavroReverb::processCherry (juce::AudioBuffer<float>& buffer, int numChanne
     const auto v = juce::jlimit (0.0f, 1.0f, 1.4f * (amount - 0.25f));
     const auto rate = 0.42f + 0.6f * v;
     const auto depth = 0.8f * v;
-    const auto increment = twoPi * rate / fs;
+    const auto increment = kTwoPi * rate / fs;
     const auto half = depth / 2.0f * 0.001f * fs;
-    const auto sweep = tavro::rampBetween (cherryHalfBefore, half, numSamples);
-    cherryHalfBefore = half;
+    const auto sweep = tavro::rampBetween (driveGlide.cherryHalfBefore, half, numSamples);
+    driveGlide.cherryHalfBefore = half;
     // Below a trace of depth the vibrato stands still and only the curve
     // runs; across that point it fades in or out.
-    const tavro::Fade vibrato { cherryVibratoWeight, depth > 0.01f ? 1.0f : 0.0f, 1.0f / (flavourFadeSeconds * fs) };
-    cherryVibratoWeight = vibrato.after (numSamples);
-    tavro::ModulatedDelay line (cherryLine, cherryWritePos, cherryPhase);
+    const tavro::Fade vibrato { driveGlide.cherryVibratoWeight, depth > 0.01f ? 1.0f : 0.0f, 1.0f / (kFlavourFadeSeconds * fs) };
+    driveGlide.cherryVibratoWeight = vibrato.after (numSamples);
 
     if (! vibrato.moving() && juce::exactlyEqual (vibrato.target, 0.0f))
     {
         // The line keeps the curve's output all the same, so a vibrato that
         // sets in later reads what has just been played.
         shapeStatelessly<tavro::CherryShaper> (buffer, numChannels, numSamples, amountBefore, amount);
-        const auto length = cherryLine.getNumSamples();
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* samples = buffer.getReadPointer (ch);
-            auto* written = cherryLine.getWritePointer (ch);
-
-            for (int i = 0, w = cherryWritePos; i < numSamples; ++i, w = tavro::nextPosition (w, length))
-                written[w] = samples[i];
-        }
-
-        line.advance (numSamples, increment);
+        cherryLine.record (buffer, numChannels, numSamples);
+        cherryLine.advance (numSamples, increment);
         return;
     }
 
     if (! shape.moving && ! sweep.moving() && ! vibrato.moving())
     {
-        line.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, half] (float x, float lfo, const tavro::DelayTap& tap, int) {
+        cherryLine.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, half] (float x, float lfo, const tavro::DelayTap& tap, int) {
             tap.write (shape.to (x));
             return tap.read (tavro::sweptDelay (lfo, half));
         });
         return;
     }
 
-    line.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, &sweep, &vibrato] (float x, float lfo, const tavro::DelayTap& tap, int i) {
+    cherryLine.process (buffer, numChannels, numSamples, increment, 0.3f, [&shape, &sweep, &vibrato] (float x, float lfo, const tavro::DelayTap& tap, int i) {
         const auto y = shape (i, x);
         tap.write (y);
         const auto swept = tap.read (tavro::sweptDelay (lfo, sweep.at (i)));
@@ -939,12 +757,12 @@ void TavroReverb::processSalt (juce::AudioBuffer<float>& buffer, int numChannels
     // The shelf's lift follows the amount; a new lift glides in over the block.
     const std::array chain { &saltShelf };
 
-    if (! juce::exactlyEqual (amount, saltAmountBefore))
+    if (! juce::exactlyEqual (amount, driveGlide.saltAmountBefore))
     {
-        const auto fs = static_cast<double> (static_cast<float> (sampleRate));
+        const auto fs = chainRate (sampleRate);
         const auto design = Designs::makeHighShelf (fs, belowNyquist (6000.0f, fs), 0.7f, juce::Decibels::decibelsToGain (6.0f * amount));
         tavro::processGliding (chain, { design }, buffer, numChannels, numSamples, numChannels);
-        saltAmountBefore = amount;
+        driveGlide.saltAmountBefore = amount;
         return;
     }
 
@@ -976,7 +794,7 @@ void TavroReverb::mixAndClip (juce::AudioBuffer<float>& buffer, int numChannels,
                 samples[i] = dry[i] * dryGain + samples[i] * wetGain;
 
         for (int i = 0; i < numSamples; ++i)
-            if (! (std::abs (samples[i]) < kneeStart))
+            if (! (std::abs (samples[i]) < kKneeStart))
                 samples[i] = softClip (samples[i]);
     }
 }

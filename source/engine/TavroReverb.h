@@ -3,6 +3,9 @@
 #include "CoreSettings.h"
 #include "FilterPair.h"
 #include "FiniteControl.h"
+#include "ModulatedDelay.h"
+#include "PreDelay.h"
+#include "Shimmer.h"
 #include "TailSleep.h"
 #include "VoicedCorner.h"
 
@@ -38,15 +41,34 @@ public:
 
 private:
     using FilterPair = tavro::FilterPair;
-    using Line = juce::AudioBuffer<float>;
 
-    // Every filter pair of the engine, for what happens to all of them alike:
-    // every reset.
+    // Every filter pair and every delay line of the engine, for what happens
+    // to all of them alike: prepare sizes the lines, reset clears them all.
+    // The shimmer's high-pass is the shimmer's own.
     auto filterPairs()
     {
-        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &shimmerHighPass, &moodLowShelf,
-                            &moodHighShelf, &saltShelf, &cherryDcBlock, &honeyDcBlock };
+        return std::array { &toneShelf, &roomLowPass, &roomHighPass, &moodLowShelf, &moodHighShelf, &saltShelf, &cherryDcBlock, &honeyDcBlock };
     }
+
+    auto delayLines()
+    {
+        return std::array<tavro::DelayLine*, 5> { &roomModLine, &preDelay, &shimmer, &flangerLine, &cherryLine };
+    }
+
+    // The controls smoothed once per block, each with its target, the reader
+    // that keeps out non-finite values and whether the target is clamped to
+    // 0..1 first (drive only: its square sets the flavours' amount).
+    struct SmoothedControl
+    {
+        float TavroReverb::*smoothed;
+        std::atomic<float> TavroReverb::*target;
+        tavro::FiniteControl TavroReverb::*reader;
+        bool clampTarget;
+    };
+
+    static const SmoothedControl smoothedControls[];
+
+    void smoothControls (float alpha);
 
     void glideRoom (int numSamples);
     void applyParams();
@@ -66,9 +88,7 @@ private:
     void setRoomFilters();
     void updateMoodTilt();
     std::array<FilterPair::Design, 2> moodTiltDesigns (float mood) const;
-    void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float alpha);
-    // Moves smoothedDrive one block on and answers the drive amount.
-    float smoothDrive (float alpha);
+    void processDrive (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     // One flavour on a block, followed by its DC blocker if it has one.
     void playFlavour (size_t index, juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float amountBefore, float amount);
 
@@ -103,11 +123,9 @@ private:
     FilterPair toneShelf;
     FilterPair roomLowPass;
     FilterPair roomHighPass;
-    float roomModPhase = 0.0f;
-    Line roomModLine;
-    int roomModWritePos = 0;
-    Line preDelayLine;
-    int preDelayWritePos = 0;
+    // The room modulation's delay, with its write position and LFO phase.
+    tavro::ModulatedDelay roomModLine { 0.008 };
+    tavro::PreDelay preDelay { 0.25 };
     int preDelaySamples = 0;
     juce::AudioBuffer<float> dryBuffer;
     // The core's right side in a mono block (see processCore), in blocks of
@@ -134,18 +152,13 @@ private:
     float smoothedShimmer = 0.0f;
     float smoothedPreDelay = 0.0f;
     float smoothedMood = 0.5f;
-    Line shimmerLine;
-    int shimmerWritePos = 0;
-    std::array<float, 2> shimmerReadPos {};
-    FilterPair shimmerHighPass;
+    tavro::Shimmer shimmer { 0.5 };
 
 public:
     std::atomic<bool> flangerOn { false };
 
 private:
-    Line flangerLine;
-    int flangerWritePos = 0;
-    float flangerPhase = 0.0f;
+    tavro::ModulatedDelay flangerLine { 0.012 };
 
 public:
     std::atomic<float> targetDrive { 0.0f };
@@ -164,9 +177,8 @@ public:
     std::atomic<float> hyperMix { 1.0f };
 
 private:
-    float cherryPhase = 0.0f;
-    Line cherryLine;
-    int cherryWritePos = 0;
+    // Cherry's vibrato delay, with its write position and LFO phase.
+    tavro::ModulatedDelay cherryLine { 0.003 };
     FilterPair saltShelf;
     std::array<float, 2> lemonPrev {};
     float smoothedDrive = 0.0f;
@@ -191,21 +203,26 @@ private:
     FilterPair::Design roomLowPassDesign {};
     FilterPair::Design roomHighPassDesign {};
     bool roomFiltersMoved = false;
-    float preDelayBefore = 0.0f;
     int preDelayRoom = -1;
-    float preDelayOutgoing = 0.0f;
-    float preDelayCrossing = 1.0f;
-    float shimmerFeedbackBefore = 0.0f;
-    float shimmerAmountBefore = 0.0f;
     float roomModPresenceBefore = 0.0f;
     float roomModHalfBefore = 0.0f;
     float dryGainBefore = 1.0f;
     float wetGainBefore = 0.0f;
-    float driveAmountBefore = 0.0f;
-    std::array<float, 5> flavourWeights {};
-    float cherryVibratoWeight = 0.0f;
-    float cherryHalfBefore = 0.0f;
-    float saltAmountBefore = -1.0f;
+
+    // Where the drive stage's glides and fades stand between blocks: the last
+    // drive amount, each flavour's weight, Cherry's vibrato weight and sweep,
+    // and the amount of Salt's last shelf design (-1: none yet). Reset starts
+    // them all over at once.
+    struct DriveGlide
+    {
+        float amountBefore = 0.0f;
+        std::array<float, 5> flavourWeights {};
+        float cherryVibratoWeight = 0.0f;
+        float cherryHalfBefore = 0.0f;
+        float saltAmountBefore = -1.0f;
+    };
+
+    DriveGlide driveGlide;
     juce::AudioBuffer<float> driveDry;
     juce::AudioBuffer<float> driveScratch;
 

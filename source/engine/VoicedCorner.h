@@ -15,7 +15,7 @@ namespace tavro
     // and 48 kHz, which keep their corners (and rates between them); so do
     // rates below 32 kHz, which cannot carry the treble the match needs. At
     // any other rate a corner moves to where the design answers, an octave
-    // above the corner but at most at matchFrequency (or 0.4 x the rate, if
+    // above the corner but at most at kMatchFrequency (or 0.4 x the rate, if
     // lower), what the 48 kHz design answers there. A design's response
     // depends on the frequency only through tan (pi f / rate) / tan (pi
     // corner / rate), so that corner follows in closed form.
@@ -25,8 +25,8 @@ namespace tavro
         void prepare (double rate)
         {
             sampleRate = rate;
-            voiced = rate < 32000.0 || (rate >= 44100.0 && rate <= voicedRate);
-            highestMatch = juce::jmin (matchFrequency, 0.4 * rate);
+            voiced = rate < 32000.0 || (rate >= 44100.0 && rate <= kVoicedRate);
+            highestMatch = juce::jmin (kMatchFrequency, 0.4 * rate);
         }
 
         // The corner of a shelf, of any gain and Q, for `corner` as the rooms
@@ -37,7 +37,7 @@ namespace tavro
                 return corner;
 
             const auto at = matchFor (corner);
-            return cornerFor (tanAt (at, sampleRate) / tanAt (at, voicedRate) * tanAt (corner, voicedRate));
+            return cornerFor (tanAt (at, sampleRate) / tanAt (at, kVoicedRate) * tanAt (corner, kVoicedRate));
         }
 
         // The corner of a low-pass of quality `q`. The room modulation that
@@ -53,10 +53,10 @@ namespace tavro
                 return corner;
 
             const auto at = matchFor (corner);
-            const auto x = tanAt (at, voicedRate) / tanAt (corner, voicedRate);
+            const auto x = tanAt (at, kVoicedRate) / tanAt (corner, kVoicedRate);
             const auto bend = 2.0 - 1.0 / juce::square (static_cast<double> (q));
             const auto power = 1.0 / (juce::square (1.0 - x * x) + x * x * (2.0 - bend));
-            const auto wanted = swept ? power * sweptReadPower (at, voicedRate) / sweptReadPower (at, sampleRate) : power;
+            const auto wanted = swept ? power * sweptReadPower (at, kVoicedRate) / sweptReadPower (at, sampleRate) : power;
 
             // The x^2 at which the low-pass at this rate gives `wanted`: the
             // larger root of u^2 - bend u + 1 - 1 / wanted.
@@ -70,11 +70,11 @@ namespace tavro
         }
 
     private:
-        static constexpr double voicedRate = 48000.0;
-        static constexpr double matchFrequency = 12000.0;
+        static constexpr double kVoicedRate = 48000.0;
+        static constexpr double kMatchFrequency = 12000.0;
 
         bool voiced = true;
-        double sampleRate = voicedRate, highestMatch = matchFrequency;
+        double sampleRate = kVoicedRate, highestMatch = kMatchFrequency;
 
         static double tanAt (double frequency, double rate) { return std::tan (juce::MathConstants<double>::pi * frequency / rate); }
 

@@ -53,22 +53,28 @@ namespace
 
 TEST (TavroReverbChain, ControlsMoveByAlphaOncePerBlock)
 {
+    // Every control moves through the same smoothing; the mix is the one a
+    // block shows at once. A dry sample of 0.5 at the end of the block leaves
+    // scaled by the dry gain the mix has reached, sqrt (1 - 0.9 x mix) (the
+    // pre-delay keeps the wet path silent there).
+    const auto dryHeard = [] (TavroReverb& engine) {
+        auto block = silence (2, 512);
+        block.setSample (0, 511, 0.5f);
+        engine.process (block);
+        return block.getSample (0, 511);
+    };
+
     TavroReverb engine;
     engine.prepare (48000.0, 512);
-    engine.targetSize = 1.0f;
-    engine.targetMood = 0.0f;
+    engine.targetMix = 1.0f;
+    const auto mix = (1.0f - juce::square (dryHeard (engine) / 0.5f)) / 0.9f;
+    EXPECT_NEAR ((mix - 0.35f) / 0.65f, 0.2992f, 5.0e-5f);
 
-    auto block = silence (2, 512);
-    engine.process (block);
-
-    const TavroReverbInspector inspect (engine);
-    EXPECT_NEAR ((inspect.smoothedSize() - 0.55f) / 0.45f, 0.2992f, 5.0e-5f);
-    EXPECT_NEAR ((0.5f - inspect.smoothedMood()) / 0.5f, 0.2992f, 5.0e-5f);
-
-    // Within 0.00001 of the target the control snaps onto it.
+    // Within 0.00001 of the target the control snaps onto it (the reset
+    // clears the first block's reverb, and keeps the smoothed controls).
     settle (engine);
-    EXPECT_EQ (inspect.smoothedSize(), 1.0f);
-    EXPECT_EQ (inspect.smoothedMood(), 0.0f);
+    engine.reset();
+    EXPECT_EQ (dryHeard (engine), 0.5f * std::sqrt (1.0f - 0.9f * 1.0f));
 }
 
 TEST (TavroReverbChain, FlangerEchoLandsAtTheEndsOfItsSweep)
@@ -108,13 +114,13 @@ TEST (TavroReverbChain, FlangerEchoLandsAtTheEndsOfItsSweep)
 
         render (engine, preRoll);
 
-        const auto start = inspect.flangerWritePos();
+        const auto start = inspect.flangerLine().writePosition();
         auto block = impulse (2, 512, 1.0f);
         engine.process (block);
 
         // The impulse went in trimmed to 0.6; its first echo is written back
         // split between the two samples around the delay.
-        const auto& line = inspect.flangerLine();
+        const auto& line = inspect.flangerLine().contents();
         const auto length = line.getNumSamples();
         EXPECT_NEAR (line.getSample (c.channel, start), 0.6f, 1.0e-6f);
 
@@ -150,13 +156,13 @@ TEST (TavroReverbChain, RoomModulationRunsOnlyInModulatedRoomsAndStaysInsideItsL
 
         if (room == 10)
         {
-            EXPECT_EQ (inspect.roomModPhase(), 0.0f);
-            EXPECT_EQ (inspect.roomModWritePos(), 0);
+            EXPECT_EQ (inspect.roomModLine().lfoPhase(), 0.0f);
+            EXPECT_EQ (inspect.roomModLine().writePosition(), 0);
         }
         else
         {
-            EXPECT_NEAR (inspect.roomModPhase(), 512.0f * 2.0f * pi * 0.3f / 48000.0f, 1.0e-6f);
-            EXPECT_EQ (inspect.roomModWritePos(), 512 % 384);
+            EXPECT_NEAR (inspect.roomModLine().lfoPhase(), 512.0f * 2.0f * pi * 0.3f / 48000.0f, 1.0e-6f);
+            EXPECT_EQ (inspect.roomModLine().writePosition(), 512 % 384);
         }
     }
 
@@ -194,20 +200,20 @@ TEST (TavroReverbChain, ShimmerOffRecordsTheSoundAndHoldsItsHeads)
 
     // Not a whole number of turns of the heads, which move two samples a sample.
     auto audio = renderNoise (engine, 2, 47000, 0.5f);
-    EXPECT_GT (inspect.shimmerReadPos (0), 0.0f);
+    EXPECT_GT (inspect.shimmer().readHead (0), 0.0f);
 
     engine.targetShimmer = 0.0f;
     settle (engine);
 
-    const juce::AudioBuffer<float> before (inspect.shimmerLine());
-    const auto heads = std::pair { inspect.shimmerReadPos (0), inspect.shimmerReadPos (1) };
-    const auto start = inspect.shimmerWritePos();
+    const juce::AudioBuffer<float> before (inspect.shimmer().contents());
+    const auto heads = std::pair { inspect.shimmer().readHead (0), inspect.shimmer().readHead (1) };
+    const auto start = inspect.shimmer().writePosition();
     const auto input = noise (2, 512, 0.2f, 2);
     auto block = input;
     engine.process (block);
 
-    EXPECT_EQ (std::pair (inspect.shimmerReadPos (0), inspect.shimmerReadPos (1)), heads);
-    EXPECT_EQ (inspect.shimmerWritePos(), (start + 512) % 24000);
+    EXPECT_EQ (std::pair (inspect.shimmer().readHead (0), inspect.shimmer().readHead (1)), heads);
+    EXPECT_EQ (inspect.shimmer().writePosition(), (start + 512) % 24000);
 
     // What the write position passed now holds the wet sound of the block
     // (at mix 1, flat mood and no drive: the output less the dry share, over
@@ -220,9 +226,9 @@ TEST (TavroReverbChain, ShimmerOffRecordsTheSoundAndHoldsItsHeads)
             const auto passed = (i - start + 24000) % 24000;
 
             if (passed < 512)
-                ASSERT_NEAR (inspect.shimmerLine().getSample (ch, i), (block.getSample (ch, passed) - dryGain * input.getSample (ch, passed)) / 0.62f, 1.0e-4f) << ch << " " << i;
+                ASSERT_NEAR (inspect.shimmer().contents().getSample (ch, i), (block.getSample (ch, passed) - dryGain * input.getSample (ch, passed)) / 0.62f, 1.0e-4f) << ch << " " << i;
             else
-                ASSERT_EQ (inspect.shimmerLine().getSample (ch, i), before.getSample (ch, i)) << ch << " " << i;
+                ASSERT_EQ (inspect.shimmer().contents().getSample (ch, i), before.getSample (ch, i)) << ch << " " << i;
         }
 }
 
@@ -253,8 +259,6 @@ TEST (TavroReverbChain, MoodTiltsAroundAFlatMiddle)
             EXPECT_NEAR (decibelsAt (inspect.moodHighShelf (ch), 23000.0), c.treble, 0.01f);
             EXPECT_NEAR (decibelsAt (inspect.moodHighShelf (ch), 20.0), 0.0f, 0.01f);
         }
-
-        EXPECT_EQ (inspect.lastMood(), c.mood);
     }
 }
 
@@ -270,7 +274,6 @@ TEST (TavroReverbChain, MoodMovesOfAThousandthOrLessKeepTheShelves)
     engine.targetMood = 0.5009f;
     settle (engine);
     EXPECT_EQ (inspect.moodHighShelf (0).coefficients, design);
-    EXPECT_EQ (inspect.lastMood(), 0.5f);
 
     engine.targetMood = 0.502f;
     settle (engine);
@@ -352,7 +355,7 @@ TEST (TavroReverbChain, DryMixOnlyPassesTheUntrimmedInputThroughTheSoftClip)
 
     EXPECT_EQ (block.getSample (0, 5), 1.0f);
     // The wet path ran all the same.
-    EXPECT_EQ (inspect.preDelayWritePos(), block.getNumSamples());
+    EXPECT_EQ (inspect.preDelay().writePosition(), block.getNumSamples());
 }
 
 TEST (TavroReverbChain, StagesThatAreOffDoNotAdvance)
@@ -367,26 +370,26 @@ TEST (TavroReverbChain, StagesThatAreOffDoNotAdvance)
     auto audio = renderNoise (engine, 2, 24000, 0.5f);
 
     EXPECT_EQ (inspect.preDelaySamples(), 480);
-    EXPECT_EQ (inspect.flangerWritePos(), 0);
-    EXPECT_EQ (inspect.flangerPhase(), 0.0f);
-    EXPECT_EQ (inspect.roomModWritePos(), 0);
+    EXPECT_EQ (inspect.flangerLine().writePosition(), 0);
+    EXPECT_EQ (inspect.flangerLine().lfoPhase(), 0.0f);
+    EXPECT_EQ (inspect.roomModLine().writePosition(), 0);
 
     // Pre-delay down to nothing: the line still records the trimmed input,
     // so that a pre-delay raised later glides into what was just played.
     engine.targetPreDelay = 0.0f;
     settle (engine);
     ASSERT_EQ (inspect.preDelaySamples(), 0);
-    const auto position = inspect.preDelayWritePos();
-    const auto length = inspect.preDelayLine().getNumSamples();
+    const auto position = inspect.preDelay().writePosition();
+    const auto length = inspect.preDelay().length();
     const auto input = noise (2, 512, 0.5f, 2);
     auto block = input;
     engine.process (block);
 
-    EXPECT_EQ (inspect.preDelayWritePos(), (position + 512) % length);
+    EXPECT_EQ (inspect.preDelay().writePosition(), (position + 512) % length);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (inspect.preDelayLine().getSample (ch, (position + i) % length), 0.6f * input.getSample (ch, i));
+            ASSERT_EQ (inspect.preDelay().contents().getSample (ch, (position + i) % length), 0.6f * input.getSample (ch, i));
 }
 
 TEST (TavroReverbChain, OneChannelBlocksTouchOnlyChannelZero)
@@ -407,18 +410,17 @@ TEST (TavroReverbChain, OneChannelBlocksTouchOnlyChannelZero)
         prepareSettled (engine, everything);
         settle (engine); // brings the drive back up after the reset
         const TavroReverbInspector inspect (engine);
-        const auto secondHead = inspect.shimmerReadPos (1);
+        const auto secondHead = inspect.shimmer().readHead (1);
         const auto secondSaltDesign = inspect.saltShelf (1).coefficients;
 
         // A new drive, so that Salt designs a new shelf while in mono.
         engine.targetDrive = 0.9f;
         auto mono = renderNoise (engine, 1, 48000, 0.5f);
 
-        for (const auto* line : { &inspect.preDelayLine(), &inspect.roomModLine(), &inspect.shimmerLine(),
-                                  &inspect.flangerLine(), &inspect.cherryLine() })
-            EXPECT_TRUE (channelIsSilent (*line, 1));
+        for (const auto* line : inspect.delayLines())
+            EXPECT_TRUE (channelIsSilent (line->contents(), 1));
 
-        EXPECT_EQ (inspect.shimmerReadPos (1), secondHead);
+        EXPECT_EQ (inspect.shimmer().readHead (1), secondHead);
         EXPECT_EQ (inspect.lemonPrev (1), 0.0f);
         EXPECT_EQ (inspect.saltShelf (1).coefficients, secondSaltDesign);
 
@@ -448,8 +450,6 @@ TEST (TavroReverbChain, BlocksLongerThanPreparedAreProcessedCompletely)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 4096; ++i)
             ASSERT_EQ (block.getSample (ch, i), input.getSample (ch, i)) << ch << " " << i;
-
-    EXPECT_GE (TavroReverbInspector (engine).dryBuffer().getNumSamples(), 4096);
 }
 
 TEST (TavroReverbChain, ShimmerAtFullAddsTheOctaveAboveAndNothingAtZero)

@@ -1,6 +1,8 @@
 // Construction, prepare and reset of the engine: what sizes and designs a
 // prepare leaves behind, and what a reset clears and keeps.
+#include "AllocationCounter.h"
 #include "EngineTestSupport.h"
+#include "SameAudio.h"
 #include "TavroReverbInspector.h"
 
 #include <gtest/gtest.h>
@@ -40,31 +42,34 @@ TEST (TavroReverbLifecycle, PrepareSizesEveryLineForTheRate)
         engine.prepare (expected.rate, 512);
         const TavroReverbInspector inspect (engine);
 
-        const std::pair<const juce::AudioBuffer<float>*, int> lines[] = {
-            { &inspect.preDelayLine(), expected.preDelay },
+        const std::pair<const tavro::DelayLine*, int> lines[] = {
+            { &inspect.preDelay(), expected.preDelay },
             { &inspect.roomModLine(), expected.roomMod },
-            { &inspect.shimmerLine(), expected.shimmer },
+            { &inspect.shimmer(), expected.shimmer },
             { &inspect.flangerLine(), expected.flanger },
             { &inspect.cherryLine(), expected.cherry },
         };
 
         for (const auto& [line, length] : lines)
         {
-            EXPECT_EQ (line->getNumChannels(), 2);
-            EXPECT_EQ (line->getNumSamples(), length);
+            EXPECT_EQ (line->contents().getNumChannels(), 2);
+            EXPECT_EQ (line->length(), length);
         }
     }
 }
 
-TEST (TavroReverbLifecycle, DryBufferHoldsAtLeastThirtyTwoSamples)
+TEST (TavroReverbLifecycle, BlocksOfAtLeastThirtyTwoSamplesFitWhatPrepareSetAside)
 {
-    for (const auto& [maximumBlock, expected] : { std::pair { 16, 32 }, std::pair { 1, 32 }, std::pair { 2048, 2048 } })
+    // Stereo blocks of max (32, maximum block size) play without any growth.
+    for (const auto& [maximumBlock, played] : { std::pair { 16, 32 }, std::pair { 1, 32 }, std::pair { 2048, 2048 } })
     {
         TavroReverb engine;
         engine.prepare (48000.0, maximumBlock);
-        const TavroReverbInspector inspect (engine);
-        EXPECT_EQ (inspect.dryBuffer().getNumChannels(), 2);
-        EXPECT_EQ (inspect.dryBuffer().getNumSamples(), expected) << "maximum block " << maximumBlock;
+        auto block = noise (2, played, 0.5f);
+
+        AllocationCounter::Scope allocations;
+        engine.process (block);
+        EXPECT_EQ (allocations.count(), 0) << "maximum block " << maximumBlock;
     }
 }
 
@@ -93,7 +98,7 @@ TEST (TavroReverbLifecycle, PrepareHandsTheCoreTheRoomAndAlgorithmSettings)
         engine.prepare (48000.0, 512);
         const TavroReverbInspector inspect (engine);
 
-        for (const auto& params : { inspect.coreParams(), inspect.coreSettings() })
+        const auto params = inspect.coreSettings();
         {
             EXPECT_NEAR (params.roomSize, expected.roomSize, 1.0e-5f);
             EXPECT_NEAR (params.damping, expected.damping, 1.0e-5f);
@@ -125,9 +130,6 @@ TEST (TavroReverbLifecycle, PrepareDesignsPreDelayAndFiltersForTheCurrentRoom)
             EXPECT_TRUE (sameDesign (inspect.shimmerHighPass (ch), Designs::makeHighPass (rate, 1200.0f, 0.707f)));
             EXPECT_NEAR (decibelsAt (inspect.saltShelf (ch), 15000.0, rate), 0.0f, 1.0e-3f);
         }
-
-        EXPECT_FLOAT_EQ (inspect.lastTone(), 0.55f);
-        EXPECT_EQ (inspect.lastRoom(), 6);
     }
 }
 
@@ -139,8 +141,8 @@ TEST (TavroReverbLifecycle, PrepareAtANewRateRedesignsEverythingForIt)
     const TavroReverbInspector inspect (engine);
 
     EXPECT_EQ (inspect.preDelaySamples(), 3663);
-    EXPECT_EQ (inspect.lastMood(), -1.0f);
 
+    // The mood shelves follow in the first block.
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     engine.process (block);
@@ -160,24 +162,28 @@ TEST (TavroReverbLifecycle, PrepareAtANewRateRedesignsEverythingForIt)
 class TavroReverbReset : public ::testing::Test
 {
 protected:
-    // An engine that has been playing with every stateful stage running.
+    // Settings that keep every stateful stage running.
+    static Settings busy()
+    {
+        Settings settings;
+        settings.size = 0.9f;
+        settings.tone = 0.8f;
+        settings.mix = 0.7f;
+        settings.shimmer = 1.0f;
+        settings.preDelay = 0.3f;
+        settings.drive = 1.0f;
+        settings.mood = 0.2f;
+        settings.garnish = 0;
+        settings.room = 12;
+        settings.flanger = true;
+        return settings;
+    }
+
+    // An engine that has been playing at those settings.
     void SetUp() override
     {
-        Settings busy;
-        busy.size = 0.9f;
-        busy.tone = 0.8f;
-        busy.mix = 0.7f;
-        busy.shimmer = 1.0f;
-        busy.preDelay = 0.3f;
-        busy.drive = 1.0f;
-        busy.mood = 0.2f;
-        busy.garnish = 0;
-        busy.room = 12;
-        busy.flanger = true;
-
-        apply (engine, busy);
+        apply (engine, busy());
         engine.prepare (sampleRate, blockSize);
-
         auto audio = renderNoise (engine, 2, 48000, 0.5f);
     }
 
@@ -189,25 +195,32 @@ TEST_F (TavroReverbReset, ClearsSignalStateAndDrive)
 {
     engine.reset();
 
-    for (const auto* line : { &inspect.preDelayLine(), &inspect.roomModLine(), &inspect.shimmerLine(),
-                              &inspect.flangerLine(), &inspect.cherryLine() })
-        EXPECT_TRUE (isSilent (*line));
+    for (const auto* line : inspect.delayLines())
+    {
+        EXPECT_TRUE (isSilent (line->contents()));
+        EXPECT_EQ (line->writePosition(), 0);
+    }
 
-    EXPECT_EQ (inspect.preDelayWritePos(), 0);
-    EXPECT_EQ (inspect.roomModWritePos(), 0);
-    EXPECT_EQ (inspect.shimmerWritePos(), 0);
-    EXPECT_EQ (inspect.flangerWritePos(), 0);
-    EXPECT_EQ (inspect.cherryWritePos(), 0);
-    EXPECT_EQ (inspect.roomModPhase(), 0.0f);
-    EXPECT_EQ (inspect.flangerPhase(), 0.0f);
-    EXPECT_EQ (inspect.cherryPhase(), 0.0f);
-    EXPECT_EQ (inspect.shimmerReadPos (0), 0.0f);
-    EXPECT_EQ (inspect.shimmerReadPos (1), 0.0f);
+    for (const auto* swept : { &inspect.roomModLine(), &inspect.flangerLine(), &inspect.cherryLine() })
+        EXPECT_EQ (swept->lfoPhase(), 0.0f);
+
+    EXPECT_EQ (inspect.shimmer().readHead (0), 0.0f);
+    EXPECT_EQ (inspect.shimmer().readHead (1), 0.0f);
     EXPECT_EQ (inspect.lemonPrev (0), 0.0f);
-    EXPECT_EQ (inspect.smoothedDrive(), 0.0f);
-    EXPECT_EQ (inspect.lastMood(), -1.0f);
+
+    // The drive starts again from nothing: from here on the engine sounds
+    // as one settled at the same settings without drive, reset alike, whose
+    // drive is then turned up; their signal state is as clear.
+    Settings withoutDrive = busy();
+    withoutDrive.drive = 0.0f;
+    TavroReverb twin;
+    prepareSettled (twin, withoutDrive);
+    twin.targetDrive = busy().drive;
+
+    expectSameAudio (renderNoise (engine, 2, 48000, 0.5f, 7), renderNoise (twin, 2, 48000, 0.5f, 7));
 
     // Every filter and the core start from rest: silence in, silence out.
+    engine.reset();
     engine.targetDrive = 0.0f;
     juce::AudioBuffer<float> block (2, blockSize);
     block.clear();
@@ -217,46 +230,54 @@ TEST_F (TavroReverbReset, ClearsSignalStateAndDrive)
 
 TEST_F (TavroReverbReset, KeepsDesignsSizesAndSmoothedControls)
 {
-    const auto smoothed = std::array { inspect.smoothedSize(), inspect.smoothedDecay(), inspect.smoothedTone(), inspect.smoothedMix(),
-                                       inspect.smoothedShimmer(), inspect.smoothedPreDelay(), inspect.smoothedMood() };
     const auto toneDesign = inspect.toneShelf (0).coefficients;
     const auto lowPassDesign = inspect.roomLowPass (1).coefficients;
     const auto moodDesign = inspect.moodHighShelf (0).coefficients;
-    const auto params = inspect.coreParams();
+    const auto params = inspect.coreSettings();
     const auto preDelay = inspect.preDelaySamples();
-    const auto lastTone = inspect.lastTone();
 
     engine.reset();
 
-    EXPECT_EQ ((std::array { inspect.smoothedSize(), inspect.smoothedDecay(), inspect.smoothedTone(), inspect.smoothedMix(),
-                             inspect.smoothedShimmer(), inspect.smoothedPreDelay(), inspect.smoothedMood() }),
-               smoothed);
     EXPECT_EQ (inspect.toneShelf (0).coefficients, toneDesign);
     EXPECT_EQ (inspect.roomLowPass (1).coefficients, lowPassDesign);
     EXPECT_EQ (inspect.moodHighShelf (0).coefficients, moodDesign);
-    EXPECT_EQ (inspect.coreParams().roomSize, params.roomSize);
-    EXPECT_EQ (inspect.coreParams().damping, params.damping);
+    EXPECT_EQ (inspect.shimmer().length(), 24000);
+
+    // A block after the reset plays on at the smoothed controls: the mix (a
+    // dry sample at the block's end leaves at sqrt (1 - 0.9 x 0.7)), and the
+    // size, decay, pre-delay and tone, whose settings and designs would move
+    // with them. Nothing needs memory again.
+    auto block = juce::AudioBuffer<float> (2, blockSize);
+    block.clear();
+    block.setSample (0, blockSize - 1, 0.5f);
+    AllocationCounter::Scope allocations;
+    engine.process (block);
+    EXPECT_EQ (allocations.count(), 0);
+
+    EXPECT_EQ (block.getSample (0, blockSize - 1), 0.5f * std::sqrt (1.0f - 0.9f * 0.7f));
+    EXPECT_EQ (inspect.toneShelf (0).coefficients, toneDesign);
+    EXPECT_EQ (inspect.coreSettings().roomSize, params.roomSize);
+    EXPECT_EQ (inspect.coreSettings().damping, params.damping);
     EXPECT_EQ (inspect.preDelaySamples(), preDelay);
-    EXPECT_EQ (inspect.lastTone(), lastTone);
-    EXPECT_EQ (inspect.lastRoom(), 12);
-    EXPECT_EQ (inspect.shimmerLine().getNumSamples(), 24000);
-    EXPECT_EQ (inspect.dryBuffer().getNumSamples(), blockSize);
 }
 
 TEST (TavroReverbLifecycle, EmptyBlocksChangeNothing)
 {
-    TavroReverb engine;
-    engine.prepare (48000.0, 512);
-    engine.targetSize = 1.0f;
-    engine.flangerOn = true;
-    const TavroReverbInspector inspect (engine);
+    // An engine handed empty blocks plays on exactly as its twin that never
+    // saw them.
+    TavroReverb engine, twin;
+
+    for (auto* e : { &engine, &twin })
+    {
+        e->prepare (48000.0, 512);
+        e->targetSize = 1.0f;
+        e->flangerOn = true;
+    }
 
     juce::AudioBuffer<float> noSamples (2, 0);
     juce::AudioBuffer<float> noChannels (0, 64);
     engine.process (noSamples);
     engine.process (noChannels);
 
-    EXPECT_EQ (inspect.smoothedSize(), 0.55f);
-    EXPECT_EQ (inspect.flangerWritePos(), 0);
-    EXPECT_EQ (inspect.shimmerWritePos(), 0);
+    expectSameAudio (renderNoise (engine, 2, 4096, 0.5f), renderNoise (twin, 2, 4096, 0.5f));
 }

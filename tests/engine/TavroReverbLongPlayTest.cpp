@@ -133,7 +133,7 @@ TEST_P (LongPlay, BlocksJoinAsSmoothlyAfterMinutesAsAtTheStart)
 
     // Every phase is kept within one turn.
     const TavroReverbInspector inspect (engine);
-    for (const auto phase : { inspect.roomModPhase(), inspect.flangerPhase(), inspect.cherryPhase() })
+    for (const auto phase : { inspect.roomModLine().lfoPhase(), inspect.flangerLine().lfoPhase(), inspect.cherryLine().lfoPhase() })
     {
         EXPECT_GE (phase, 0.0f);
         EXPECT_LT (phase, juce::MathConstants<float>::twoPi);

@@ -1,6 +1,7 @@
 // How the smoothed controls, the room and the algorithm reach the core, the
 // pre-delay and the tone and room filters.
 #include "EngineTestSupport.h"
+#include "SameAudio.h"
 #include "TavroReverbInspector.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +74,9 @@ TEST (TavroReverbMapping, ControlsOutsideTheTablesUseTheNearestRow)
         TavroReverb a, b;
         prepareSettled (a, outside);
         prepareSettled (b, inside);
-        const TavroReverbInspector ia (a), ib (b);
 
-        EXPECT_EQ (ia.coreParams().roomSize, ib.coreParams().roomSize);
-        EXPECT_EQ (ia.coreParams().damping, ib.coreParams().damping);
-        EXPECT_EQ (ia.coreParams().width, ib.coreParams().width);
-        EXPECT_EQ (ia.preDelaySamples(), ib.preDelaySamples());
-        EXPECT_EQ (ia.toneShelf (0).coefficients, ib.toneShelf (0).coefficients);
-        EXPECT_EQ (ia.roomLowPass (1).coefficients, ib.roomLowPass (1).coefficients);
-        // The change detector remembers the value as stored.
-        EXPECT_EQ (ia.lastRoom(), c.room);
+        // The same room and algorithm to the bit: the same sound.
+        expectSameAudio (renderNoise (a, 2, 48000, 0.5f), renderNoise (b, 2, 48000, 0.5f));
     }
 }
 
@@ -109,8 +103,6 @@ TEST (TavroReverbMapping, RoomChangeGlidesRoomFiltersAndToneShelfToTheNewRoom)
         EXPECT_TRUE (sameDesign (inspect.roomLowPass (ch), Designs::makeLowPass (sampleRate, 10500.0f, 0.707f)));
         EXPECT_TRUE (sameDesign (inspect.roomHighPass (ch), Designs::makeHighPass (sampleRate, 70.0f, 0.707f)));
     }
-
-    EXPECT_EQ (inspect.lastRoom(), 0);
 }
 
 TEST (TavroReverbMapping, ToneShelfFollowsTheToneWithRoomOffsetAndHyperTone)
@@ -129,10 +121,13 @@ TEST (TavroReverbMapping, ToneShelfFollowsTheToneWithRoomOffsetAndHyperTone)
     engine.targetTone = 0.6f;
     settle (engine);
     // The last design happened once the glide came within 0.0001 of 0.6.
-    // RED ROOM's tone offset -0.2: (0.6 - 0.2) x 2 = 0.8.
-    EXPECT_NEAR (inspect.lastTone(), 0.6f, 1.0e-4f);
-    EXPECT_TRUE (sameDesign (inspect.toneShelf (0), toneDesign ((inspect.lastTone() - 0.2f) * 2.0f)));
-    EXPECT_TRUE (sameDesign (inspect.toneShelf (1), toneDesign ((inspect.lastTone() - 0.2f) * 2.0f)));
+    // RED ROOM's tone offset -0.2: (0.6 - 0.2) x 2 = 0.8, a shelf of
+    // 30 x 0.8 - 18 = +6 dB (within 0.006 dB for the last 0.0001 of glide).
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_NEAR (decibelsAt (inspect.toneShelf (ch), 23900.0), 6.0f, 0.02f);
+        EXPECT_NEAR (decibelsAt (inspect.toneShelf (ch), 20.0), 0.0f, 0.01f);
+    }
 
     // The shelf tops out at 16 kHz and +12 dB.
     engine.targetTone = 1.0f;
@@ -157,7 +152,6 @@ TEST (TavroReverbMapping, HyperSizeAndDecayReachTheCoreInTheNextBlock)
     engine.process (block);
 
     // Chamber, RED ROOM: size (0.3 + 0.3) x 1.5; decay (0.1 + 0.52) x 1.5 = 0.93.
-    EXPECT_NEAR (inspect.coreParams().roomSize, 0.9f, 1.0e-5f);
-    EXPECT_NEAR (inspect.coreParams().damping, 0.12f + 0.07f, 1.0e-5f);
     EXPECT_NEAR (inspect.coreSettings().roomSize, 0.9f, 1.0e-5f);
+    EXPECT_NEAR (inspect.coreSettings().damping, 0.12f + 0.07f, 1.0e-5f);
 }

@@ -171,7 +171,7 @@ TEST (TavroReverbRender, TailsGrowWithSizeAndDecayInEveryRoom)
                 prepareSettled (engine, settings);
                 const TavroReverbInspector inspect (engine);
                 // Size acts through the core's room size, decay through its damping.
-                const auto coreSetting = decaySweep ? 1.0f - inspect.coreParams().damping : inspect.coreParams().roomSize;
+                const auto coreSetting = decaySweep ? 1.0f - inspect.coreSettings().damping : inspect.coreSettings().roomSize;
 
                 if (coreSetting <= previousSetting)
                     continue;

@@ -191,7 +191,6 @@ TEST (TavroReverbSampleRates, DesignsFrom44100UpKeepTheColourOf48kHz)
         salt.drive = 1.0f;
         TavroReverb salted;
         prepareFullySettled (salted, salt, rate);
-        ASSERT_EQ (TavroReverbInspector (salted).smoothedDrive(), 1.0f);
         EXPECT_EQ (TavroReverbInspector (salted).saltShelf (1).coefficients,
                    normalisedDesign (Designs::makeHighShelf (fs, 6000.0f, 0.7f, juce::Decibels::decibelsToGain (6.0f * 0.4f))));
     }

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "ProcessorTestSupport.h"
+#include "SameAudio.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,6 @@ namespace
         processor.prepareToPlay (sampleRate, blockSize);
     }
 
-    void expectSameAudio (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-    {
-        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
-        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
-
-        for (int ch = 0; ch < actual.getNumChannels(); ++ch)
-            for (int i = 0; i < actual.getNumSamples(); ++i)
-                ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << i;
-    }
 } // namespace
 
 //==============================================================================

@@ -4,26 +4,24 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// Read-only view of the engine's private state for the tests: every accessor
-// is const and hands out values or const references.
+// Read-only view of what the engine's sound cannot show on its own: the
+// parameters its core was handed, the pre-delay in whole samples, the designs
+// of its filters and its delay stages (each read through its own public
+// observers). Everything else the tests hear in rendered audio.
 class TavroReverbInspector
 {
 public:
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
-    using Line = juce::AudioBuffer<float>;
 
     explicit TavroReverbInspector (const TavroReverb& engineToInspect) : engine (engineToInspect) {}
 
-    double sampleRate() const { return engine.sampleRate; }
-    const juce::Reverb::Parameters& coreParams() const { return engine.coreParams; }
     juce::Reverb::Parameters coreSettings() const { return engine.reverbCore.getParameters(); }
     int preDelaySamples() const { return engine.preDelaySamples; }
-    const juce::AudioBuffer<float>& dryBuffer() const { return engine.dryBuffer; }
 
     Coefficients toneShelf (size_t ch) const { return design (engine.toneShelf, ch); }
     Coefficients roomLowPass (size_t ch) const { return design (engine.roomLowPass, ch); }
     Coefficients roomHighPass (size_t ch) const { return design (engine.roomHighPass, ch); }
-    Coefficients shimmerHighPass (size_t ch) const { return design (engine.shimmerHighPass, ch); }
+    Coefficients shimmerHighPass (size_t ch) const { return design (engine.shimmer.highPassFilter(), ch); }
     Coefficients moodLowShelf (size_t ch) const { return design (engine.moodLowShelf, ch); }
     Coefficients moodHighShelf (size_t ch) const { return design (engine.moodHighShelf, ch); }
     Coefficients saltShelf (size_t ch) const { return design (engine.saltShelf, ch); }
@@ -31,7 +29,7 @@ public:
     // Whether every filter of channel `ch` holds no signal.
     bool filtersAtRest (size_t ch) const
     {
-        for (const auto* pair : { &engine.toneShelf, &engine.roomLowPass, &engine.roomHighPass, &engine.shimmerHighPass,
+        for (const auto* pair : { &engine.toneShelf, &engine.roomLowPass, &engine.roomHighPass, &engine.shimmer.highPassFilter(),
                                   &engine.moodLowShelf, &engine.moodHighShelf, &engine.saltShelf, &engine.cherryDcBlock,
                                   &engine.honeyDcBlock })
         {
@@ -44,36 +42,19 @@ public:
         return true;
     }
 
-    const Line& preDelayLine() const { return engine.preDelayLine; }
-    const Line& roomModLine() const { return engine.roomModLine; }
-    const Line& shimmerLine() const { return engine.shimmerLine; }
-    const Line& flangerLine() const { return engine.flangerLine; }
-    const Line& cherryLine() const { return engine.cherryLine; }
+    const tavro::PreDelay& preDelay() const { return engine.preDelay; }
+    const tavro::ModulatedDelay& roomModLine() const { return engine.roomModLine; }
+    const tavro::Shimmer& shimmer() const { return engine.shimmer; }
+    const tavro::ModulatedDelay& flangerLine() const { return engine.flangerLine; }
+    const tavro::ModulatedDelay& cherryLine() const { return engine.cherryLine; }
 
-    int preDelayWritePos() const { return engine.preDelayWritePos; }
-    int roomModWritePos() const { return engine.roomModWritePos; }
-    int shimmerWritePos() const { return engine.shimmerWritePos; }
-    int flangerWritePos() const { return engine.flangerWritePos; }
-    int cherryWritePos() const { return engine.cherryWritePos; }
+    std::array<const tavro::DelayLine*, 5> delayLines() const
+    {
+        return { &preDelay(), &roomModLine(), &shimmer(), &flangerLine(), &cherryLine() };
+    }
 
-    float roomModPhase() const { return engine.roomModPhase; }
-    float flangerPhase() const { return engine.flangerPhase; }
-    float cherryPhase() const { return engine.cherryPhase; }
-    float shimmerReadPos (size_t ch) const { return engine.shimmerReadPos[ch]; }
+    // Lemon's memory, its previous input sample on channel `ch`.
     float lemonPrev (size_t ch) const { return engine.lemonPrev[ch]; }
-
-    float lastTone() const { return engine.lastTone; }
-    int lastRoom() const { return engine.lastRoom; }
-    float lastMood() const { return engine.lastMood; }
-
-    float smoothedSize() const { return engine.smoothedSize; }
-    float smoothedDecay() const { return engine.smoothedDecay; }
-    float smoothedTone() const { return engine.smoothedTone; }
-    float smoothedMix() const { return engine.smoothedMix; }
-    float smoothedShimmer() const { return engine.smoothedShimmer; }
-    float smoothedPreDelay() const { return engine.smoothedPreDelay; }
-    float smoothedMood() const { return engine.smoothedMood; }
-    float smoothedDrive() const { return engine.smoothedDrive; }
 
 private:
     // A channel's design as JUCE's own coefficients, so the tests can ask
