@@ -18,7 +18,7 @@ set(TAVRO_FONT_FILES
     PinyonScript-Regular.ttf
     Cinzel-Regular.ttf)
 
-# The fonts are served cut down to the characters the page can show (see
+# The fonts are served cut down to what each face draws on the page (see
 # subset-fonts.py): full fonts would stall the host while the web view loads
 # them. fontTools comes with Debian's python3-fonttools, which lives in the
 # system interpreter; a python3 of one's own on PATH is used when it has it.
@@ -51,7 +51,7 @@ add_custom_command(
     COMMAND "${TAVRO_FONT_PYTHON}" "${TAVRO_SUBSET_SCRIPT}" "${TAVRO_RESOURCE_DIR}/plugin.html"
             "${TAVRO_SUBSET_FONT_DIR}" ${TAVRO_FONT_SOURCES}
     DEPENDS "${TAVRO_SUBSET_SCRIPT}" "${TAVRO_RESOURCE_DIR}/plugin.html" ${TAVRO_FONT_SOURCES}
-    COMMENT "Cutting the page's fonts down to its characters"
+    COMMENT "Cutting each of the page's fonts down to what it draws"
     VERBATIM)
 
 juce_add_binary_data(TavroBinaryData

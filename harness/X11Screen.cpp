@@ -8,7 +8,14 @@
 struct X11Screen::Connection
 {
     void* library = nullptr;
+    void* testLibrary = nullptr;
     Display* display = nullptr;
+
+    // The XTest extension's fake input, loaded only when a test asks for it.
+    using FakeMotion = int (*) (Display*, int, int, int, unsigned long);
+    using FakeButton = int (*) (Display*, unsigned int, Bool, unsigned long);
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
 
     decltype (&XCloseDisplay) closeDisplay = nullptr;
     decltype (&XGetImage) xGetImage = nullptr;
@@ -112,6 +119,50 @@ X11Screen::~X11Screen()
 
     if (connection->library != nullptr)
         dlclose (connection->library);
+
+    if (connection->testLibrary != nullptr)
+        dlclose (connection->testLibrary);
+}
+
+bool X11Screen::loadFakeInput() const
+{
+    auto& c = *connection;
+
+    if (c.fakeMotion != nullptr && c.fakeButton != nullptr)
+        return true;
+
+    if (! isOpen())
+        return false;
+
+    if (c.testLibrary == nullptr)
+        c.testLibrary = dlopen ("libXtst.so.6", RTLD_LAZY | RTLD_LOCAL);
+
+    if (c.testLibrary == nullptr)
+        return false;
+
+    c.fakeMotion = reinterpret_cast<Connection::FakeMotion> (dlsym (c.testLibrary, "XTestFakeMotionEvent"));
+    c.fakeButton = reinterpret_cast<Connection::FakeButton> (dlsym (c.testLibrary, "XTestFakeButtonEvent"));
+    return c.fakeMotion != nullptr && c.fakeButton != nullptr;
+}
+
+bool X11Screen::movePointer (juce::Point<int> position) const
+{
+    if (! loadFakeInput())
+        return false;
+
+    connection->fakeMotion (connection->display, -1, position.x, position.y, 0);
+    connection->sync (connection->display, False);
+    return true;
+}
+
+bool X11Screen::setButtonDown (bool down) const
+{
+    if (! loadFakeInput())
+        return false;
+
+    connection->fakeButton (connection->display, 1, down ? True : False, 0);
+    connection->sync (connection->display, False);
+    return true;
 }
 
 bool X11Screen::isOpen() const

@@ -6,9 +6,10 @@
 
 // The test's own connection to the X server the editor is shown on. It
 // interns the window-manager atoms JUCE only looks up (a bare Xvfb has no
-// window manager to create them) and reads back what is on screen, web view
-// included, which a component snapshot cannot see. libX11 is loaded at run
-// time, as JUCE does, so the tests need no extra link step.
+// window manager to create them), reads back what is on screen, web view
+// included, which a component snapshot cannot see, and moves the pointer.
+// libX11 is loaded at run time, as JUCE does, so the tests need no extra link
+// step.
 class X11Screen
 {
 public:
@@ -24,7 +25,15 @@ public:
     // take every few milliseconds when only "has it changed?" matters.
     juce::MemoryBlock grabRaw (juce::Rectangle<int> area) const;
 
+    // A user's hand on the pointer, through the server's XTest extension
+    // (loaded on first use): moves it to a screen position, and presses or
+    // lets go of its first button there. False when the server cannot.
+    bool movePointer (juce::Point<int> position) const;
+    bool setButtonDown (bool down) const;
+
 private:
+    bool loadFakeInput() const;
+
     struct Connection;
     std::unique_ptr<Connection> connection;
 };

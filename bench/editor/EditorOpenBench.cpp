@@ -37,6 +37,7 @@ namespace
                                     // (the editor's own background or the page, whichever comes first)
         double settledMs = -1.0;    // last change of the picture, from the start of the open
         double stallMs = 0.0;       // longest single round of the host's loop after the constructor
+        int changes = 0;            // times the picture changed, the first one included
     };
 
     // Runs the host's loop for a while; returns the longest round.
@@ -92,6 +93,7 @@ namespace
 
             if (picture != last)
             {
+                ++open.changes;
                 open.settledMs = now() - started;
 
                 if (open.revealMs < 0.0 && picture != first)
@@ -154,27 +156,50 @@ namespace
         return figures;
     }
 
-    void print (const Figures& f)
+    template <typename Field>
+    std::vector<double> each (const Figures& f, Field field)
     {
-        std::vector<double> constructor, reveal, settled, stall;
+        std::vector<double> values;
 
         for (const auto& o : f.opens)
-        {
-            constructor.push_back (o.constructorMs);
-            reveal.push_back (o.revealMs);
-            settled.push_back (o.settledMs);
-            stall.push_back (o.stallMs);
-        }
+            values.push_back (static_cast<double> (o.*field));
 
+        return values;
+    }
+
+    double worst (const std::vector<double>& values)
+    {
+        return values.empty() ? -1.0 : *std::max_element (values.begin(), values.end());
+    }
+
+    void print (const Figures& f)
+    {
         std::cout << juce::String (f.name).paddedRight (' ', 22)
-                  << ms (median (constructor)).paddedLeft (' ', 12)
-                  << ms (median (reveal)).paddedLeft (' ', 10)
-                  << ms (median (settled)).paddedLeft (' ', 10)
-                  << ms (median (stall)).paddedLeft (' ', 10) << "\n";
+                  << ms (median (each (f, &Open::constructorMs))).paddedLeft (' ', 12)
+                  << ms (median (each (f, &Open::revealMs))).paddedLeft (' ', 10)
+                  << ms (median (each (f, &Open::settledMs))).paddedLeft (' ', 10)
+                  << ms (median (each (f, &Open::stallMs))).paddedLeft (' ', 10)
+                  << ms (worst (each (f, &Open::stallMs))).paddedLeft (' ', 12)
+                  << ms (median (each (f, &Open::changes))).paddedLeft (' ', 10) << "\n";
 
         for (const auto& o : f.opens)
             std::cout << "    open: constructor " << ms (o.constructorMs) << ", first change " << ms (o.revealMs)
-                      << ", settled " << ms (o.settledMs) << ", longest stall " << ms (o.stallMs) << " ms\n";
+                      << ", settled " << ms (o.settledMs) << ", longest stall " << ms (o.stallMs) << " ms, "
+                      << o.changes << " changes of the picture\n";
+    }
+
+    // The editor's goals, read against the demo measured in the same run:
+    // settled within 1.25 times the demo's median, and no stall longer than
+    // the demo's worst by more than 10 ms.
+    void compare (const Figures& tavro, const Figures& demo)
+    {
+        const auto settledRatio = median (each (tavro, &Open::settledMs)) / median (each (demo, &Open::settledMs));
+        const auto stallLimit = worst (each (demo, &Open::stallMs)) + 10.0;
+        const auto tavroStall = worst (each (tavro, &Open::stallMs));
+
+        std::cout << "\nThe Tavro against the demo: settled " << juce::String (settledRatio, 2) << " times the demo's (goal at most 1.25), "
+                  << "worst stall " << ms (tavroStall) << " ms against the demo's worst plus 10 ms, " << ms (stallLimit) << " ms ("
+                  << (settledRatio <= 1.25 && tavroStall <= stallLimit ? "both goals met" : "not met") << ")\n";
     }
 } // namespace
 
@@ -200,9 +225,15 @@ int main (int argc, char** argv)
     const auto tavro = measure ("The Tavro", TAVRO_VST3_BUNDLE, rounds, screen);
 
     std::cout << "\nMedians over " << rounds << " opens, in ms from the start of each open"
-              << " (\"first\": first change of the picture; \"stall\": longest round of the host's loop)\n"
-              << juce::String().paddedRight (' ', 22) << " constructor     first   settled     stall\n";
+              << " (\"first\": first change of the picture; \"stall\": longest round of the host's loop, \"worst stall\" its longest\n"
+              << " over all opens; \"changes\": how often the picture changed)\n"
+              << juce::String().paddedRight (' ', 22) << " constructor     first   settled     stall  worst stall   changes\n";
     print (demo);
     print (tavro);
-    return demo.opens.empty() || tavro.opens.empty() ? 1 : 0;
+
+    if (demo.opens.empty() || tavro.opens.empty())
+        return 1;
+
+    compare (tavro, demo);
+    return 0;
 }

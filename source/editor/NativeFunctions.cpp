@@ -86,28 +86,30 @@ namespace
         return c < 0x20 || c == 0x7f;
     }
 
-    // The page's value for a parameter, as one user gesture the host can record.
-    void setInGesture (juce::RangedAudioParameter& param, float value)
+    // The page's value for a parameter, clamped to its normalised range.
+    void setNormalised (HostParameters& params, juce::RangedAudioParameter& param, float value)
     {
-        param.beginChangeGesture();
-        param.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
-        param.endChangeGesture();
+        params.changeInGesture (param, [&] { param.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value)); });
     }
 
     // Index assignment: the choice notifies the host only when the index
-    // actually changes, and never inside a gesture.
-    void assignChoice (juce::AudioProcessorValueTreeState& apvts, const char* id, int index)
+    // actually changes, and then inside a gesture.
+    void assignChoice (HostParameters& params, const char* id, int index)
     {
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (id)))
-            *choice = juce::jlimit (0, choice->choices.size() - 1, index);
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (params.apvts.getParameter (id)))
+        {
+            const auto clamped = juce::jlimit (0, choice->choices.size() - 1, index);
+
+            if (clamped != choice->getIndex())
+                params.changeInGesture (*choice, [&] { *choice = clamped; });
+        }
     }
 
-    juce::var selectChoiceFromFirstArgument (juce::AudioProcessorValueTreeState& apvts, const char* id,
-                                             const NativeFunctions::Args& args)
+    juce::var selectChoiceFromFirstArgument (HostParameters& params, const char* id, const NativeFunctions::Args& args)
     {
         if (! args.isEmpty())
             if (const auto index = toInteger (args[0]))
-                assignChoice (apvts, id, *index);
+                assignChoice (params, id, *index);
 
         return {};
     }
@@ -140,73 +142,74 @@ namespace
     }
 }
 
-juce::var NativeFunctions::setParam (juce::AudioProcessorValueTreeState& apvts, const Args& args)
+juce::var NativeFunctions::setParam (HostParameters& params, const Args& args)
 {
     if (args.size() >= 2)
         if (const auto value = toFloat (args[1]))
-            if (auto* param = apvts.getParameter (args[0].toString()))
-                setInGesture (*param, *value);
+            if (auto* param = params.apvts.getParameter (args[0].toString()))
+                setNormalised (params, *param, *value);
 
     return {};
 }
 
-juce::var NativeFunctions::selectRoom (juce::AudioProcessorValueTreeState& apvts, const Args& args)
+juce::var NativeFunctions::selectRoom (HostParameters& params, const Args& args)
 {
-    return selectChoiceFromFirstArgument (apvts, param::room, args);
+    return selectChoiceFromFirstArgument (params, param::room, args);
 }
 
-juce::var NativeFunctions::stepRoom (juce::AudioProcessorValueTreeState& apvts, const Args& args)
+juce::var NativeFunctions::stepRoom (HostParameters& params, const Args& args)
 {
     const auto step = args.isEmpty() ? std::optional<int> (1) : toInteger (args[0]);
 
     if (step.has_value())
     {
-        if (const auto* raw = apvts.getRawParameterValue (param::room))
+        if (const auto* raw = params.apvts.getRawParameterValue (param::room))
         {
             // Summed wide: a step near the int limits must not overflow. No
             // wrap-around either; the choice clamps to the strip's ends, LOBBY
             // and THE VOID.
             const auto current = static_cast<juce::int64> (raw->load());
-            assignChoice (apvts, param::room, static_cast<int> (juce::jlimit<juce::int64> (kLowestInt, kHighestInt, current + *step)));
+            assignChoice (params, param::room, static_cast<int> (juce::jlimit<juce::int64> (kLowestInt, kHighestInt, current + *step)));
         }
     }
 
     return {};
 }
 
-juce::var NativeFunctions::toggleBypass (juce::AudioProcessorValueTreeState& apvts, const Args&)
+juce::var NativeFunctions::toggleBypass (HostParameters& params, const Args&)
 {
-    if (auto* bypass = dynamic_cast<juce::AudioParameterBool*> (apvts.getParameter (param::bypass)))
-        *bypass = ! bypass->get();
+    if (auto* bypass = dynamic_cast<juce::AudioParameterBool*> (params.apvts.getParameter (param::bypass)))
+        params.changeInGesture (*bypass, [bypass] { *bypass = ! bypass->get(); });
 
     return {};
 }
 
-juce::var NativeFunctions::loadPreset (juce::AudioProcessorValueTreeState& apvts, const Args& args)
+juce::var NativeFunctions::loadPreset (HostParameters& params, const Args& args)
 {
     if (args.size() < 5)
         return {};
 
     if (const auto room = toInteger (args[0]))
-        assignChoice (apvts, param::room, *room);
+        assignChoice (params, param::room, *room);
 
     const std::array<const char*, 4> ids { param::size, param::decay, param::tone, param::mix };
 
     for (size_t i = 0; i < ids.size(); ++i)
         if (const auto value = toFloat (args[static_cast<int> (i) + 1]))
-            if (auto* param = apvts.getParameter (ids[i]))
-                setInGesture (*param, *value);
+            if (auto* param = params.apvts.getParameter (ids[i]))
+                setNormalised (params, *param, *value);
 
     return {};
 }
 
-juce::var NativeFunctions::setGarnish (juce::AudioProcessorValueTreeState& apvts, const Args& args)
+juce::var NativeFunctions::setGarnish (HostParameters& params, const Args& args)
 {
-    return selectChoiceFromFirstArgument (apvts, param::garnish, args);
+    return selectChoiceFromFirstArgument (params, param::garnish, args);
 }
 
-juce::var NativeFunctions::getAllParams (juce::AudioProcessorValueTreeState& apvts, const Args&)
+juce::var NativeFunctions::getAllParams (HostParameters& params, const Args&)
 {
+    auto& apvts = params.apvts;
     auto* snapshot = new juce::DynamicObject();
     const juce::var result (snapshot);
 
@@ -215,6 +218,22 @@ juce::var NativeFunctions::getAllParams (juce::AudioProcessorValueTreeState& apv
             snapshot->setProperty (row.id, tavro::pageValue (row, raw->load()));
 
     return result;
+}
+
+juce::var NativeFunctions::beginGesture (HostParameters& params, const Args& args)
+{
+    if (! args.isEmpty())
+        params.beginGesture (args[0].toString());
+
+    return {};
+}
+
+juce::var NativeFunctions::endGesture (HostParameters& params, const Args& args)
+{
+    if (! args.isEmpty())
+        params.endGesture (args[0].toString());
+
+    return {};
 }
 
 juce::var NativeFunctions::setAlgorithm (TavroReverb& reverb, const Args& args)
@@ -289,14 +308,10 @@ juce::var NativeFunctions::tapTempo (const Args& args)
 juce::var NativeFunctions::openUrl (const Args& args, const UrlLauncher& launch)
 {
     if (args.isEmpty())
-        return {};
+        return false;
 
     const auto address = args[0].toString();
-
-    if (address.startsWithIgnoreCase ("https://") && isSafeToLaunch (address) && launch)
-        launch (juce::URL (address));
-
-    return {};
+    return address.startsWithIgnoreCase ("https://") && isSafeToLaunch (address) && launch && launch (juce::URL (address));
 }
 
 juce::var NativeFunctions::frontendReady (const std::function<void()>& pageReady)

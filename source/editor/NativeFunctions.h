@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostParameters.h"
 #include "PageStateFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,14 +19,20 @@ namespace NativeFunctions
     // The page's arguments, as the web view hands them over.
     using Args = juce::Array<juce::var>;
 
-    // Host parameters and rooms.
-    juce::var setParam (juce::AudioProcessorValueTreeState&, const Args&);
-    juce::var selectRoom (juce::AudioProcessorValueTreeState&, const Args&);
-    juce::var stepRoom (juce::AudioProcessorValueTreeState&, const Args&);
-    juce::var toggleBypass (juce::AudioProcessorValueTreeState&, const Args&);
-    juce::var loadPreset (juce::AudioProcessorValueTreeState&, const Args&);
-    juce::var setGarnish (juce::AudioProcessorValueTreeState&, const Args&);
-    juce::var getAllParams (juce::AudioProcessorValueTreeState&, const Args&);
+    // Host parameters and rooms. Every change reaches the host inside a
+    // gesture: the one the page holds open for that parameter, or its own.
+    juce::var setParam (HostParameters&, const Args&);
+    juce::var selectRoom (HostParameters&, const Args&);
+    juce::var stepRoom (HostParameters&, const Args&);
+    juce::var toggleBypass (HostParameters&, const Args&);
+    juce::var loadPreset (HostParameters&, const Args&);
+    juce::var setGarnish (HostParameters&, const Args&);
+    juce::var getAllParams (HostParameters&, const Args&);
+
+    // The page presses and lets go of a control: the gesture on its parameter
+    // opens and closes.
+    juce::var beginGesture (HostParameters&, const Args&);
+    juce::var endGesture (HostParameters&, const Args&);
 
     // Engine switches the host never sees.
     juce::var setAlgorithm (TavroReverb&, const Args&);
@@ -38,7 +45,7 @@ namespace NativeFunctions
     // "loadJsState": the file's text, or the empty text when there is none.
     juce::var loadJsState (const Args&, const juce::File& file);
 
-    // Utilities.
+    // Utilities. "openUrl" answers whether the address went to a browser.
     juce::var tapTempo (const Args&);
     using UrlLauncher = std::function<bool (const juce::URL&)>;
     juce::var openUrl (const Args&, const UrlLauncher& launch);
@@ -50,7 +57,7 @@ namespace NativeFunctions
     // browser, and whatever the page's "frontendReady" means to its editor.
     struct Target
     {
-        juce::AudioProcessorValueTreeState& apvts;
+        HostParameters params;
         TavroReverb& reverb;
         UrlLauncher launch;
         std::function<void()> pageReady;
@@ -66,21 +73,23 @@ namespace NativeFunctions
     // Every native function, in the order the editor registers them.
     inline constexpr std::array table {
         // clang-format off
-        Entry { "setParam",       [] (Target& t, const Args& a) { return setParam (t.apvts, a); } },
-        Entry { "selectRoom",     [] (Target& t, const Args& a) { return selectRoom (t.apvts, a); } },
-        Entry { "stepRoom",       [] (Target& t, const Args& a) { return stepRoom (t.apvts, a); } },
-        Entry { "toggleBypass",   [] (Target& t, const Args& a) { return toggleBypass (t.apvts, a); } },
-        Entry { "loadPreset",     [] (Target& t, const Args& a) { return loadPreset (t.apvts, a); } },
+        Entry { "setParam",       [] (Target& t, const Args& a) { return setParam (t.params, a); } },
+        Entry { "selectRoom",     [] (Target& t, const Args& a) { return selectRoom (t.params, a); } },
+        Entry { "stepRoom",       [] (Target& t, const Args& a) { return stepRoom (t.params, a); } },
+        Entry { "toggleBypass",   [] (Target& t, const Args& a) { return toggleBypass (t.params, a); } },
+        Entry { "loadPreset",     [] (Target& t, const Args& a) { return loadPreset (t.params, a); } },
         Entry { "tapTempo",       [] (Target&,   const Args& a) { return tapTempo (a); } },
         Entry { "persistJsState", [] (Target&,   const Args& a) { return persistJsState (a, pageStateFile()); } },
         Entry { "loadJsState",    [] (Target&,   const Args& a) { return loadJsState (a, pageStateFile()); } },
-        Entry { "getAllParams",   [] (Target& t, const Args& a) { return getAllParams (t.apvts, a); } },
+        Entry { "getAllParams",   [] (Target& t, const Args& a) { return getAllParams (t.params, a); } },
         Entry { "setAlgorithm",   [] (Target& t, const Args& a) { return setAlgorithm (t.reverb, a); } },
         Entry { "setFlanger",     [] (Target& t, const Args& a) { return setFlanger (t.reverb, a); } },
-        Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.apvts, a); } },
+        Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.params, a); } },
         Entry { "setHyper",       [] (Target& t, const Args& a) { return setHyper (t.reverb, a); } },
         Entry { "frontendReady",  [] (Target& t, const Args&)   { return frontendReady (t.pageReady); } },
         Entry { "openUrl",        [] (Target& t, const Args& a) { return openUrl (a, t.launch); } },
+        Entry { "beginGesture",   [] (Target& t, const Args& a) { return beginGesture (t.params, a); } },
+        Entry { "endGesture",     [] (Target& t, const Args& a) { return endGesture (t.params, a); } },
         // clang-format on
     };
 }

@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "BrowserLauncher.h"
 #include "EmbeddedResources.h"
 #include "NativeFunctions.h"
 #include "WebKitPin.h"
@@ -53,7 +54,7 @@ TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p, co
       processorRef (p),
       nativeTarget { p.apvts,
                      p.reverb,
-                     [] (const juce::URL& u) { return u.launchInDefaultBrowser(); },
+                     launchInBrowser,
                      [this] { revealBrowser (RevealPath::frontendReady); } }
 {
     const auto options = createBrowserOptions();
@@ -78,7 +79,8 @@ TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p, co
 
 TavroAudioProcessorEditor::~TavroAudioProcessorEditor()
 {
-    // No tick may run against members that are already gone.
+    // No tick may run against members that are already gone. A drag the
+    // page was in the middle of ends here, when the target's parameters go.
     stopTimer();
 }
 
@@ -89,12 +91,24 @@ juce::WebBrowserComponent::Options TavroAudioProcessorEditor::createBrowserOptio
     auto options = Options {}
                        .withBackend (Options::Backend::defaultBackend)
                        .withNativeIntegrationEnabled()
-                       .withResourceProvider (provideResource);
+                       .withResourceProvider ([this] (const juce::String& path) { return provideResourceForPage (path); });
 
     for (const auto& function : NativeFunctions::table)
         options = options.withNativeFunction (function.name, answering ([this, body = function.body] (const Args& a) { return body (nativeTarget, a); }));
 
     return options;
+}
+
+std::optional<juce::WebBrowserComponent::Resource> TavroAudioProcessorEditor::provideResourceForPage (const juce::String& path)
+{
+    auto resource = provideResource (path);
+
+    // The page is being loaded afresh, so the one that held gestures open is
+    // gone and will never let go of its controls.
+    if (resource.has_value() && resource->mimeType == "text/html")
+        nativeTarget.params.endAllGestures();
+
+    return resource;
 }
 
 bool TavroAudioProcessorEditor::revealDeadlinePassed (juce::uint32 nowMs, juce::uint32 createdAtMs)

@@ -56,6 +56,7 @@ private:
     void timerCallback() override;
     void revealBrowser (RevealPath why);
     juce::WebBrowserComponent::Options createBrowserOptions();
+    std::optional<juce::WebBrowserComponent::Resource> provideResourceForPage (const juce::String& path);
 
     TavroAudioProcessor& processorRef;
     // What the page's native functions act on; outlives the web view.

@@ -263,7 +263,10 @@ TEST (OpenUrl, OpensOnlySecureAddressesWhateverTheLetterCase)
             return true;
         };
 
-        EXPECT_TRUE (NativeFunctions::openUrl (c.args, launcher).isVoid());
+        // The page learns whether the address went to a browser.
+        const auto answer = NativeFunctions::openUrl (c.args, launcher);
+        EXPECT_TRUE (answer.isBool());
+        EXPECT_EQ (static_cast<bool> (answer), c.opened);
 
         if (c.opened)
             EXPECT_EQ (launched, std::vector<juce::String> { c.args[0].toString() });
@@ -272,7 +275,15 @@ TEST (OpenUrl, OpensOnlySecureAddressesWhateverTheLetterCase)
     }
 }
 
-TEST (OpenUrl, AnswersWithoutALauncher)
+// Without a browser to hand the address to, the page hears so.
+TEST (OpenUrl, AnswersFalseWhenNoBrowserTakesTheAddress)
 {
-    EXPECT_TRUE (NativeFunctions::openUrl (args ("https://example.com/"), nullptr).isVoid());
+    const NativeFunctions::UrlLauncher noBrowser = [] (const juce::URL&) { return false; };
+
+    for (const auto& launcher : { noBrowser, NativeFunctions::UrlLauncher {} })
+    {
+        const auto answer = NativeFunctions::openUrl (args ("https://example.com/"), launcher);
+        EXPECT_TRUE (answer.isBool());
+        EXPECT_FALSE (static_cast<bool> (answer));
+    }
 }

@@ -198,6 +198,10 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
             {
                 EXPECT_TRUE (answer.isString());
             }
+            else if (name == "openUrl")
+            {
+                EXPECT_TRUE (answer.isBool());
+            }
             else
             {
                 EXPECT_TRUE (answer.isVoid());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ namespace
         TavroAudioProcessor processor;
         juce::AudioProcessorValueTreeState& apvts = processor.apvts;
         HostLog host { processor };
+        HostParameters params { apvts };
 
         void setRoomQuietly (int index)
         {
@@ -53,13 +55,13 @@ namespace
 
     // A call that must leave every parameter where it was and tell the host
     // nothing, made on a fresh plug-in.
-    void expectChangesNothing (juce::var (*function) (juce::AudioProcessorValueTreeState&, const Args&), const Args& arguments)
+    void expectChangesNothing (juce::var (*function) (HostParameters&, const Args&), const Args& arguments)
     {
         SCOPED_TRACE (juce::JSON::toString (arguments, true).toStdString());
         Plugin plugin;
         const auto before = plugin.allValues();
 
-        EXPECT_TRUE (function (plugin.apvts, arguments).isVoid());
+        EXPECT_TRUE (function (plugin.params, arguments).isVoid());
         EXPECT_EQ (plugin.allValues(), before);
         EXPECT_TRUE (plugin.host.entries.empty());
     }
@@ -109,7 +111,7 @@ TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
         SCOPED_TRACE (juce::JSON::toString (c.args, true).toStdString());
         Plugin plugin;
 
-        EXPECT_TRUE (NativeFunctions::setParam (plugin.apvts, c.args).isVoid());
+        EXPECT_TRUE (NativeFunctions::setParam (plugin.params, c.args).isVoid());
         EXPECT_NEAR (raw (plugin.processor, c.id), c.expected, 1.0e-6f);
         EXPECT_EQ (plugin.host.entries, gesture (c.id));
     }
@@ -118,8 +120,8 @@ TEST (SetParam, ConvertsClampsAndWrapsEachCallInOneGesture)
 TEST (SetParam, NotifiesTheHostEvenWhenTheValueIsUnchanged)
 {
     Plugin plugin;
-    NativeFunctions::setParam (plugin.apvts, args ("bypass", 0));
-    NativeFunctions::setParam (plugin.apvts, args ("bypass", 0));
+    NativeFunctions::setParam (plugin.params, args ("bypass", 0));
+    NativeFunctions::setParam (plugin.params, args ("bypass", 0));
 
     const auto once = gesture ("bypass");
     Log twice = once;
@@ -151,11 +153,11 @@ TEST (SetParam, ChangesNothingForMissingArgumentsUnknownNamesAndNaN)
         expectChangesNothing (NativeFunctions::setParam, arguments);
 }
 
-// Rooms and garnishes go through index assignment: no gesture, and no host
-// notification at all when the index is already selected.
-TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
+// Rooms and garnishes go through index assignment: one gesture around a
+// change, and no host notification at all when the index is already selected.
+TEST (SelectRoomAndGarnish, ConvertClampAndAssignInOneGesture)
 {
-    using Function = juce::var (*) (juce::AudioProcessorValueTreeState&, const Args&);
+    using Function = juce::var (*) (HostParameters&, const Args&);
     struct Case
     {
         Function function;
@@ -205,9 +207,9 @@ TEST (SelectRoomAndGarnish, ConvertClampAndAssignWithoutGesture)
         plugin.apvts.getParameter (c.id)->setValueNotifyingHost (std::string (c.id) == "room" ? 0.5f : 0.25f);
         plugin.host.entries.clear();
 
-        EXPECT_TRUE (c.function (plugin.apvts, c.args).isVoid());
+        EXPECT_TRUE (c.function (plugin.params, c.args).isVoid());
         EXPECT_EQ (raw (plugin.processor, c.id), static_cast<float> (c.expected));
-        EXPECT_EQ (plugin.host.entries, Log { std::string ("set ") + c.id });
+        EXPECT_EQ (plugin.host.entries, gesture (c.id));
     }
 }
 
@@ -243,14 +245,14 @@ TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
         const char* id;
         int expected;
     };
-    const auto call = [] (const std::string& function, juce::AudioProcessorValueTreeState& apvts, const Args& arguments) {
+    const auto call = [] (const std::string& function, HostParameters& params, const Args& arguments) {
         if (function == "selectRoom")
-            return NativeFunctions::selectRoom (apvts, arguments);
+            return NativeFunctions::selectRoom (params, arguments);
         if (function == "stepRoom")
-            return NativeFunctions::stepRoom (apvts, arguments);
+            return NativeFunctions::stepRoom (params, arguments);
         if (function == "setGarnish")
-            return NativeFunctions::setGarnish (apvts, arguments);
-        return NativeFunctions::loadPreset (apvts, arguments);
+            return NativeFunctions::setGarnish (params, arguments);
+        return NativeFunctions::loadPreset (params, arguments);
     };
 
     const std::vector<Case> cases {
@@ -278,7 +280,7 @@ TEST (IntegerArguments, NumericTextSaturatesLikeNumbers)
         plugin.setRoomQuietly (3);
         plugin.apvts.getParameter ("garnish")->setValueNotifyingHost (0.25f);
 
-        EXPECT_TRUE (call (c.function, plugin.apvts, c.args).isVoid());
+        EXPECT_TRUE (call (c.function, plugin.params, c.args).isVoid());
         EXPECT_EQ (raw (plugin.processor, c.id), static_cast<float> (c.expected));
     }
 }
@@ -320,9 +322,9 @@ TEST (StepRoom, StepsFromTheParameterAndStopsAtBothEnds)
         Plugin plugin;
         plugin.setRoomQuietly (c.start);
 
-        EXPECT_TRUE (NativeFunctions::stepRoom (plugin.apvts, c.args).isVoid());
+        EXPECT_TRUE (NativeFunctions::stepRoom (plugin.params, c.args).isVoid());
         EXPECT_EQ (raw (plugin.processor, "room"), static_cast<float> (c.expected));
-        EXPECT_EQ (plugin.host.entries, c.expected == c.start ? Log {} : Log { "set room" });
+        EXPECT_EQ (plugin.host.entries, c.expected == c.start ? Log {} : gesture ("room"));
     }
 }
 
@@ -331,31 +333,38 @@ TEST (StepRoom, QuickCallsStepOneAfterAnother)
     Plugin plugin;
     plugin.setRoomQuietly (3);
 
-    NativeFunctions::stepRoom (plugin.apvts, args (1));
-    NativeFunctions::stepRoom (plugin.apvts, args());
+    NativeFunctions::stepRoom (plugin.params, args (1));
+    NativeFunctions::stepRoom (plugin.params, args());
 
     EXPECT_EQ (raw (plugin.processor, "room"), 5.0f);
-    EXPECT_EQ (plugin.host.entries, (Log { "set room", "set room" }));
+    auto expected = gesture ("room");
+    for (const auto& entry : gesture ("room"))
+        expected.push_back (entry);
+    EXPECT_EQ (plugin.host.entries, expected);
 }
 
-TEST (ToggleBypass, FlipsWithoutGestureAndIgnoresArguments)
+// The "b" key's flip is a gesture of its own, like any change from the page.
+TEST (ToggleBypass, FlipsInOneGestureAndIgnoresArguments)
 {
     Plugin plugin;
 
-    NativeFunctions::toggleBypass (plugin.apvts, args (false));
+    NativeFunctions::toggleBypass (plugin.params, args (false));
     EXPECT_EQ (raw (plugin.processor, "bypass"), 1.0f);
 
-    EXPECT_TRUE (NativeFunctions::toggleBypass (plugin.apvts, args (true, 1, "on")).isVoid());
+    EXPECT_TRUE (NativeFunctions::toggleBypass (plugin.params, args (true, 1, "on")).isVoid());
     EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
 
-    EXPECT_EQ (plugin.host.entries, (Log { "set bypass", "set bypass" }));
+    auto expected = gesture ("bypass");
+    for (const auto& entry : gesture ("bypass"))
+        expected.push_back (entry);
+    EXPECT_EQ (plugin.host.entries, expected);
 }
 
 TEST (LoadPreset, SelectsTheRoomFirstThenFourGesturesInTurn)
 {
     Plugin plugin;
 
-    EXPECT_TRUE (NativeFunctions::loadPreset (plugin.apvts, args (3, 2, -1, 0.5, 0.25, "ignored")).isVoid());
+    EXPECT_TRUE (NativeFunctions::loadPreset (plugin.params, args (3, 2, -1, 0.5, 0.25, "ignored")).isVoid());
 
     EXPECT_EQ (raw (plugin.processor, "room"), 3.0f);
     EXPECT_EQ (raw (plugin.processor, "size"), 1.0f);
@@ -363,7 +372,7 @@ TEST (LoadPreset, SelectsTheRoomFirstThenFourGesturesInTurn)
     EXPECT_FLOAT_EQ (raw (plugin.processor, "tone"), 0.5f);
     EXPECT_FLOAT_EQ (raw (plugin.processor, "mix"), 0.25f);
 
-    Log expected { "set room" };
+    auto expected = gesture ("room");
     for (const auto* id : { "size", "decay", "tone", "mix" })
         for (const auto& entry : gesture (id))
             expected.push_back (entry);
@@ -375,7 +384,7 @@ TEST (LoadPreset, SetsTheValuesEvenWhenTheRoomIsAlreadySelected)
 {
     Plugin plugin;
 
-    NativeFunctions::loadPreset (plugin.apvts, args ("6", 0.6, 0.6, 0.4, 0.45));
+    NativeFunctions::loadPreset (plugin.params, args ("6", 0.6, 0.6, 0.4, 0.45));
 
     Log expected;
     for (const auto* id : { "size", "decay", "tone", "mix" })
@@ -396,7 +405,7 @@ TEST (LoadPreset, SkipsOnlyTheValuesThatAreNaN)
 {
     Plugin plugin;
 
-    NativeFunctions::loadPreset (plugin.apvts, args (kNaN, 0.1, "nan", 0.3, 0.4));
+    NativeFunctions::loadPreset (plugin.params, args (kNaN, 0.1, "nan", 0.3, 0.4));
 
     EXPECT_EQ (raw (plugin.processor, "room"), 6.0f);
     EXPECT_FLOAT_EQ (raw (plugin.processor, "size"), 0.1f);
@@ -415,13 +424,13 @@ TEST (LoadPreset, SkipsOnlyTheValuesThatAreNaN)
 TEST (GetAllParams, AnswersEveryParameterInOrderWithItsType)
 {
     Plugin plugin;
-    NativeFunctions::setGarnish (plugin.apvts, args (3));
-    NativeFunctions::selectRoom (plugin.apvts, args (5));
-    NativeFunctions::setParam (plugin.apvts, args ("predelay", 0.7));
-    NativeFunctions::setParam (plugin.apvts, args ("output", 0.9));
+    NativeFunctions::setGarnish (plugin.params, args (3));
+    NativeFunctions::selectRoom (plugin.params, args (5));
+    NativeFunctions::setParam (plugin.params, args ("predelay", 0.7));
+    NativeFunctions::setParam (plugin.params, args ("output", 0.9));
     plugin.host.entries.clear();
 
-    const auto snapshot = NativeFunctions::getAllParams (plugin.apvts, args ("ignored"));
+    const auto snapshot = NativeFunctions::getAllParams (plugin.params, args ("ignored"));
     auto* object = snapshot.getDynamicObject();
     ASSERT_NE (object, nullptr);
     const auto& properties = object->getProperties();
@@ -478,9 +487,87 @@ TEST (GetAllParams, AnswersEveryParameterInOrderWithItsType)
 TEST (GetAllParams, ReportsBypassAsTrueOnceSwitchedOn)
 {
     Plugin plugin;
-    NativeFunctions::toggleBypass (plugin.apvts, args());
+    NativeFunctions::toggleBypass (plugin.params, args());
 
-    const auto snapshot = NativeFunctions::getAllParams (plugin.apvts, args());
+    const auto snapshot = NativeFunctions::getAllParams (plugin.params, args());
     EXPECT_TRUE (snapshot["bypass"].isBool());
     EXPECT_TRUE (static_cast<bool> (snapshot["bypass"]));
+}
+
+// A drag is one gesture from press to release: the values in between travel
+// inside the page's gesture, whatever function carries them.
+TEST (PageGestures, ADragBetweenBeginAndEndIsOneGesture)
+{
+    struct Case
+    {
+        const char* id;
+        std::function<void (HostParameters&)> drag;
+        Log changes;
+    };
+    const std::vector<Case> cases {
+        { "size", [] (HostParameters& p) { for (auto v : { 0.1, 0.2, 0.3 }) NativeFunctions::setParam (p, args ("size", v)); }, { "set size", "set size", "set size" } },
+        { "room", [] (HostParameters& p) { NativeFunctions::stepRoom (p, args (1)); NativeFunctions::stepRoom (p, args (1)); }, { "set room", "set room" } },
+        { "bypass", [] (HostParameters& p) { NativeFunctions::toggleBypass (p, args()); }, { "set bypass" } },
+        { "garnish", [] (HostParameters& p) { NativeFunctions::setGarnish (p, args (3)); }, { "set garnish" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        Plugin plugin;
+
+        // Pressing twice or letting go twice tells the host once.
+        NativeFunctions::beginGesture (plugin.params, args (c.id));
+        NativeFunctions::beginGesture (plugin.params, args (c.id));
+        c.drag (plugin.params);
+        EXPECT_TRUE (NativeFunctions::endGesture (plugin.params, args (c.id)).isVoid());
+        NativeFunctions::endGesture (plugin.params, args (c.id));
+
+        Log expected { std::string ("begin ") + c.id };
+        expected.insert (expected.end(), c.changes.begin(), c.changes.end());
+        expected.push_back (std::string ("end ") + c.id);
+        EXPECT_EQ (plugin.host.entries, expected);
+    }
+}
+
+TEST (PageGestures, UnknownNamesAndMissingArgumentsDoNothing)
+{
+    Plugin plugin;
+
+    for (const auto& arguments : { args(), args ("sizes"), args ("Size"), args (juce::var()) })
+    {
+        EXPECT_TRUE (NativeFunctions::beginGesture (plugin.params, arguments).isVoid());
+        EXPECT_TRUE (NativeFunctions::endGesture (plugin.params, arguments).isVoid());
+    }
+
+    // A release without a press, and a change in another parameter's gesture.
+    NativeFunctions::endGesture (plugin.params, args ("mix"));
+    NativeFunctions::beginGesture (plugin.params, args ("mix"));
+    NativeFunctions::setParam (plugin.params, args ("tone", 0.2));
+
+    auto expected = Log { "begin mix" };
+    for (const auto& entry : gesture ("tone"))
+        expected.push_back (entry);
+    EXPECT_EQ (plugin.host.entries, expected);
+}
+
+// The page can go away mid-drag (the editor closes, the page reloads); the
+// host must not be left waiting for a release.
+TEST (PageGestures, WhatThePageLeavesOpenIsClosed)
+{
+    TavroAudioProcessor processor;
+    HostLog host { processor };
+
+    {
+        HostParameters params { processor.apvts };
+        NativeFunctions::beginGesture (params, args ("size"));
+        NativeFunctions::beginGesture (params, args ("output"));
+        NativeFunctions::setParam (params, args ("size", 0.3));
+
+        params.endAllGestures();
+        EXPECT_FALSE (params.isGestureOpen ("size"));
+        NativeFunctions::beginGesture (params, args ("mood"));
+    }
+
+    EXPECT_EQ (host.entries, (Log { "begin size", "begin output", "set size", "end output", "end size", "begin mood", "end mood" }));
 }

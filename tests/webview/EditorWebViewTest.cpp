@@ -1,11 +1,8 @@
 // The editor with its real web view, under an X server (xvfb-run -a): the page
 // loads from the embedded resources, plays the plug-in through the native
 // functions and hears the host through the events.
-#include "EditorSession.h"
+#include "EditorWebViewFixture.h"
 #include "ProcessTree.h"
-#include "ProcessorTestSupport.h"
-#include "X11Screen.h"
-#include "editor/NativeFunctions.h"
 #include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -16,163 +13,7 @@
 
 using processor_test::raw;
 using processor_test::setRaw;
-
-namespace
-{
-    constexpr int kPageTimeoutMs = 20000;
-    constexpr int kChangeTimeoutMs = 3000;
-
-    X11Screen* screen = nullptr;
-
-    // The page-state file lives in the user's application-data folder, which
-    // JUCE finds through HOME on Linux; WebKit keeps its own data under the
-    // XDG folders, and JUCE its helper files under TMPDIR. All of them point
-    // into one throw-away folder, set before any test reads them.
-    class IsolatedUserFolders : public ::testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            root = juce::File::createTempFile ("tavro-editor-tests");
-            ASSERT_TRUE (root.createDirectory());
-
-            const std::pair<const char*, const char*> folders[] = {
-                { "HOME", "home" },
-                { "XDG_CONFIG_HOME", "home/.config" },
-                { "XDG_DATA_HOME", "home/.local/share" },
-                { "XDG_CACHE_HOME", "home/.cache" },
-                { "TMPDIR", "tmp" },
-            };
-
-            for (const auto& [variable, folder] : folders)
-            {
-                const auto path = root.getChildFile (folder);
-                ASSERT_TRUE (path.createDirectory());
-                setenv (variable, path.getFullPathName().toRawUTF8(), 1);
-            }
-
-            screen = new X11Screen();
-        }
-
-        void TearDown() override
-        {
-            delete screen;
-            screen = nullptr;
-            root.deleteRecursively();
-        }
-
-    private:
-        juce::File root;
-    };
-
-    [[maybe_unused]] auto* const isolatedUserFolders = ::testing::AddGlobalTestEnvironment (new IsolatedUserFolders);
-
-    // Drives the page the way a user's gesture does: set the control, then
-    // fire the event the page listens to.
-    const char* const kDriver = R"js(
-        window.__drive = {
-            range (selector, value) {
-                const input = document.querySelector(selector);
-                input.value = value;
-                input.dispatchEvent(new Event("input", { bubbles: true }));
-                input.dispatchEvent(new Event("change", { bubbles: true }));
-            },
-            drag (selector, values) {
-                const input = document.querySelector(selector);
-                for (const value of values) {
-                    input.value = value;
-                    input.dispatchEvent(new Event("input", { bubbles: true }));
-                }
-                input.dispatchEvent(new Event("change", { bubbles: true }));
-            },
-            choose (id, value) {
-                const select = document.getElementById(id);
-                select.value = value;
-                select.dispatchEvent(new Event("change", { bubbles: true }));
-            },
-            check (id, on) {
-                const box = document.getElementById(id);
-                box.checked = on;
-                box.dispatchEvent(new Event("change", { bubbles: true }));
-            },
-            click (selector) { document.querySelector(selector).click(); }
-        };
-
-        // Every native call the page makes, by name and arguments; an address
-        // for "openUrl" is recorded but not handed on, so no browser starts.
-        window.__calls = [];
-        window.__completions = new Map();
-        const backend = window.__JUCE__.backend;
-        const emit = backend.emitEvent.bind(backend);
-        backend.emitEvent = (id, payload) => {
-            if (id === "__juce__invoke") {
-                window.__calls.push({ name: payload.name, params: payload.params, resultId: payload.resultId });
-                if (payload.name === "openUrl")
-                    payload = { ...payload, params: [] };
-            }
-            emit(id, payload);
-        };
-        backend.addEventListener("__juce__complete", ({ promiseId }) =>
-            window.__completions.set(promiseId, (window.__completions.get(promiseId) || 0) + 1));
-        true;
-    )js";
-
-    // The calls the page made to one native function since the driver was
-    // installed, as JSON text of their argument arrays.
-    juce::String callsTo (const juce::String& name)
-    {
-        return "JSON.stringify(window.__calls.filter(c => c.name === '" + name + "').map(c => c.params))";
-    }
-
-    juce::String near (const juce::String& expression, double value, double tolerance)
-    {
-        return "Math.abs(Number(" + expression + ") - (" + juce::String (value) + ")) <= " + juce::String (tolerance);
-    }
-
-    juce::String sliderValue (const juce::String& attribute, const juce::String& name)
-    {
-        return "document.querySelector('input[type=\"range\"][" + attribute + "=\"" + name + "\"]').value";
-    }
-}
-
-class EditorWebView : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE (screen, nullptr);
-        ASSERT_TRUE (screen->isOpen()) << "needs an X display: run under xvfb-run -a";
-
-        // Every test starts without a stored page state.
-        NativeFunctions::pageStateFile().deleteFile();
-        processor.prepareToPlay (48000.0, 512);
-
-        // Audio runs from activation on, as in a host.
-        juce::AudioBuffer<float> block (2, 512);
-        block.clear();
-        juce::MidiBuffer midi;
-        processor.processBlock (block, midi);
-    }
-
-    // Opens an editor and waits until the page has finished starting.
-    std::unique_ptr<EditorSession> openReadyEditor (TavroAudioProcessor& p)
-    {
-        auto session = std::make_unique<EditorSession> (p);
-        revealMs = session->waitForReveal (kPageTimeoutMs);
-        readyMs = session->waitForPageReady (kPageTimeoutMs);
-        EXPECT_GE (revealMs, 0.0) << "the web view was never shown";
-        EXPECT_GE (readyMs, 0.0) << "the page never finished starting";
-
-        if (readyMs >= 0.0)
-            session->evaluate (kDriver);
-
-        return session;
-    }
-
-    TavroAudioProcessor processor;
-    double revealMs = -1.0;
-    double readyMs = -1.0;
-};
+using namespace webview_test;
 
 TEST_F (EditorWebView, ShowsThePageWithEveryFontAndTheHostsValues)
 {
@@ -300,14 +141,14 @@ TEST_F (EditorWebView, PageControlsChangeParametersAndEngineSwitches)
     }
 }
 
-// The faces come a few at a time after the reveal, with text on a plain face
-// meanwhile; once the page is ready, every face is loaded and in use.
+// The faces come a few at a time while only the background is drawn; once
+// the page is ready, every face is loaded and in use.
 TEST_F (EditorWebView, EveryFaceIsInPlaceOnceThePageIsReady)
 {
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
 
-    EXPECT_TRUE (session->evaluate ("! document.documentElement.classList.contains('fonts-pending')"
+    EXPECT_TRUE (session->evaluate ("! document.documentElement.classList.contains('starting')"
                                     " && [...document.fonts].length === 11"
                                     " && [...document.fonts].every((face) => face.status === 'loaded')"));
 }
@@ -462,7 +303,7 @@ TEST_F (EditorWebView, EveryCreateEditorCallBuildsADistinctFixedSizeEditor)
     }
 }
 
-// Each of the fifteen functions, called from the page by the name the page
+// Each of the seventeen functions, called from the page by the name the page
 // uses, answers exactly once with its kind of answer. A registration under
 // another name leaves the page's promise unanswered and fails here.
 TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
@@ -486,10 +327,13 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
             ["setGarnish", [3], "void"],
             ["setHyper", ["tone", 1.5], "void"],
             ["frontendReady", [], "void"],
-            ["openUrl", ["http://example.invalid/"], "void"],
+            ["openUrl", ["http://example.invalid/"], "bool"],
+            ["beginGesture", ["size"], "void"],
+            ["endGesture", ["size"], "void"],
         ];
         const kind = (answer) => answer === undefined || answer === null ? "void"
             : typeof answer === "string" ? "state"
+            : typeof answer === "boolean" ? "bool"
             : JSON.stringify(Object.keys(answer)) === JSON.stringify(["size", "decay", "tone", "mix", "shimmer", "predelay", "drive", "garnish", "mood", "room", "bypass", "output"]) ? "snapshot"
             : "other";
         window.__table = { registered: window.__JUCE__.initialisationData.__juce__functions.slice().sort(),
@@ -513,9 +357,9 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
         << session->evaluate ("JSON.stringify(window.__table.answers)").toString();
     EXPECT_EQ (session->evaluate ("window.__table.answers.loadJsState.answer").toString(), "{\"algorithm\":\"hall\"}");
 
-    // Exactly one completion for each of the fifteen calls, also after a pause.
+    // Exactly one completion for each of the seventeen calls, also after a pause.
     pumpMessagesFor (300);
-    EXPECT_TRUE (session->evaluate ("window.__calls.length === 15 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
+    EXPECT_TRUE (session->evaluate ("window.__calls.length === 17 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
         << session->evaluate ("JSON.stringify([...window.__completions])").toString();
 
     EXPECT_EQ (raw (processor, "room"), 2.0f);
