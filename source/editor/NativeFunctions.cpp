@@ -1,6 +1,7 @@
 #include "NativeFunctions.h"
 
 #include "engine/TavroReverb.h"
+#include "processor/AbSlots.h"
 #include "processor/ParameterTable.h"
 
 #include <algorithm>
@@ -293,6 +294,62 @@ juce::var NativeFunctions::setHyper (TavroReverb& reverb, const Args& args)
             break;
         }
     }
+
+    return {};
+}
+
+juce::var NativeFunctions::getPageState (const TavroReverb& reverb, const AbSlots& slots, const Args&)
+{
+    auto* hyper = new juce::DynamicObject();
+    hyper->setProperty (param::size, static_cast<double> (reverb.hyperSize.load()));
+    hyper->setProperty (param::decay, static_cast<double> (reverb.hyperDecay.load()));
+    hyper->setProperty (param::tone, static_cast<double> (reverb.hyperTone.load()));
+    hyper->setProperty (param::mix, static_cast<double> (reverb.hyperMix.load()));
+
+    auto* ab = new juce::DynamicObject();
+
+    for (int i = 0; i < AbSlots::count; ++i)
+    {
+        juce::var entry;
+
+        if (const auto slot = slots.get (i))
+        {
+            auto* values = new juce::DynamicObject();
+            values->setProperty (param::room, slot->room);
+            values->setProperty (param::size, static_cast<double> (slot->size));
+            values->setProperty (param::decay, static_cast<double> (slot->decay));
+            values->setProperty (param::tone, static_cast<double> (slot->tone));
+            values->setProperty (param::mix, static_cast<double> (slot->mix));
+            entry = juce::var (values);
+        }
+
+        ab->setProperty (AbSlots::nameOf (i), entry);
+    }
+
+    auto* state = new juce::DynamicObject();
+    state->setProperty ("algorithm", juce::String (TavroReverb::algorithmName (reverb.algorithm.load())));
+    state->setProperty ("flanger", reverb.flangerOn.load());
+    state->setProperty ("hyper", juce::var (hyper));
+    state->setProperty ("ab", juce::var (ab));
+    return juce::var (state);
+}
+
+juce::var NativeFunctions::setAbSlot (AbSlots& slots, const Args& args)
+{
+    if (args.isEmpty())
+        return {};
+
+    const auto index = AbSlots::indexOf (args[0].toString());
+    const auto& values = args[1];
+
+    const auto number = [&values] (const char* key) { return values.hasProperty (key) ? toFloat (values[key]) : std::nullopt; };
+    const auto room = values.hasProperty (param::room) ? toInteger (values[param::room]) : std::nullopt;
+    const auto size = number (param::size), decay = number (param::decay), tone = number (param::tone), mix = number (param::mix);
+
+    if (room && size && decay && tone && mix)
+        slots.set (index, AbSlots::Slot { *room, *size, *decay, *tone, *mix });
+    else
+        slots.set (index, std::nullopt);
 
     return {};
 }

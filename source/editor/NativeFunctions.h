@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+class AbSlots;
 class TavroReverb;
 
 // The bodies of the page's native functions. Each takes the page's argument
@@ -34,12 +35,21 @@ namespace NativeFunctions
     juce::var beginGesture (HostParameters&, const Args&);
     juce::var endGesture (HostParameters&, const Args&);
 
-    // Engine switches the host never sees.
+    // Engine switches that are no host parameters; the plug-in state keeps them.
     juce::var setAlgorithm (TavroReverb&, const Args&);
     juce::var setFlanger (TavroReverb&, const Args&);
     juce::var setHyper (TavroReverb&, const Args&);
 
-    // The page's own settings, in the page-state file.
+    // What the page sets besides the host parameters, as this instance holds
+    // it: { algorithm, flanger, hyper: { size, decay, tone, mix },
+    // ab: { a, b } }, each slot null or { room, size, decay, tone, mix }.
+    juce::var getPageState (const TavroReverb&, const AbSlots&, const Args&);
+
+    // Stores A/B slot "a" or "b" (argument 0) from an object with the five
+    // numbers of a slot (argument 1); anything else empties the slot.
+    juce::var setAbSlot (AbSlots&, const Args&);
+
+    // The per-user page-state file, for what the page keeps per user.
     // "persistJsState": writes the first argument's text into the file.
     juce::var persistJsState (const Args&, const juce::File& file);
     // "loadJsState": the file's text, or the empty text when there is none.
@@ -59,6 +69,7 @@ namespace NativeFunctions
     {
         HostParameters params;
         TavroReverb& reverb;
+        AbSlots& slots;
         UrlLauncher launch;
         std::function<void()> pageReady;
     };
@@ -86,6 +97,8 @@ namespace NativeFunctions
         Entry { "setFlanger",     [] (Target& t, const Args& a) { return setFlanger (t.reverb, a); } },
         Entry { "setGarnish",     [] (Target& t, const Args& a) { return setGarnish (t.params, a); } },
         Entry { "setHyper",       [] (Target& t, const Args& a) { return setHyper (t.reverb, a); } },
+        Entry { "getPageState",   [] (Target& t, const Args& a) { return getPageState (t.reverb, t.slots, a); } },
+        Entry { "setAbSlot",      [] (Target& t, const Args& a) { return setAbSlot (t.slots, a); } },
         Entry { "frontendReady",  [] (Target& t, const Args&)   { return frontendReady (t.pageReady); } },
         Entry { "openUrl",        [] (Target& t, const Args& a) { return openUrl (a, t.launch); } },
         Entry { "beginGesture",   [] (Target& t, const Args& a) { return beginGesture (t.params, a); } },

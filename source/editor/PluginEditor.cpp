@@ -54,6 +54,7 @@ TavroAudioProcessorEditor::TavroAudioProcessorEditor (TavroAudioProcessor& p, co
       processorRef (p),
       nativeTarget { p.apvts,
                      p.reverb,
+                     p.abSlots,
                      launchInBrowser,
                      [this] { revealBrowser (RevealPath::frontendReady); } }
 {

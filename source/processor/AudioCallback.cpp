@@ -99,7 +99,7 @@ void TavroAudioProcessor::prepareToPlay (double sampleRate, int)
     peakLeft = 0.0f;
     peakRight = 0.0f;
     preparedForAudio = true;
-    restoringUntilAudio = true;
+    programRequest.activated();
 }
 
 void TavroAudioProcessor::releaseResources()
@@ -111,7 +111,7 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
-    restoringUntilAudio = false;
+    const auto waitingProgram = programRequest.audioBlockRuns();
 
     if (! preparedForAudio)
         return;
@@ -129,12 +129,20 @@ void TavroAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     for (int start = 0; start < numSamples; start += kMaxSubBlockSamples)
     {
         juce::AudioBuffer<float> block (channels, numChannels, start, juce::jmin (kMaxSubBlockSamples, numSamples - start));
-        processSubBlock (block);
+        processSubBlock (block, waitingProgram);
     }
 
     const auto left = buffer.getMagnitude (0, 0, numSamples);
     peakLeft = left;
     peakRight = numChannels > 1 ? buffer.getMagnitude (1, 0, numSamples) : left;
+}
+
+void TavroAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // The host's own bypass: the sound passes untouched, and a program asked
+    // for meanwhile still falls due.
+    programRequest.audioBlockRuns();
+    juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
 }
 
 void TavroAudioProcessor::handParametersToEngine()
@@ -152,7 +160,7 @@ void TavroAudioProcessor::handParametersToEngine()
     }
 }
 
-void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
+void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block, int waitingProgram)
 {
     const auto numSamples = block.getNumSamples();
 
@@ -161,11 +169,24 @@ void TavroAudioProcessor::processSubBlock (juce::AudioBuffer<float>& block)
 
     handParametersToEngine();
 
+    // A program the host asked for sounds from this block on; the message
+    // thread loads it into the parameters shortly after.
+    if (waitingProgram >= 0)
+    {
+        const auto& program = rooms[static_cast<size_t> (juce::jlimit (0, numRooms() - 1, waitingProgram))];
+        reverb.targetSize = program.size;
+        reverb.targetDecay = program.decay;
+        reverb.targetTone = program.tone;
+        reverb.targetMix = program.mix;
+    }
+
     // Only a change goes over, so a room set from the message thread (a program or
     // a restored state) stands until the parameter itself moves.
     const auto& roomRow = tavro::parameters[kRoomRow];
+    const auto room = waitingProgram >= 0 ? juce::jlimit (0, numRooms() - 1, waitingProgram)
+                                          : tavro::choiceIndex (roomRow, lastGoodValues[kRoomRow].read (*rawParameterValues[kRoomRow]));
 
-    if (const auto room = tavro::choiceIndex (roomRow, lastGoodValues[kRoomRow].read (*rawParameterValues[kRoomRow])); room != lastSeenRoom)
+    if (room != lastSeenRoom)
     {
         reverb.roomIndex = room;
         currentRoom = room;

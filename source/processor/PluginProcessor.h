@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/TavroReverb.h"
+#include "processor/AbSlots.h"
 #include "processor/HostProgramDisplay.h"
 #include "processor/ParameterTable.h"
+#include "processor/ProgramRequest.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,6 +40,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -65,6 +69,9 @@ public:
     std::atomic<float> peakRight;
     TavroReverb reverb;
 
+    // The page's A/B slots, kept with the project.
+    AbSlots abSlots;
+
 private:
     // Each parameter's raw value, in the parameter table's order; looked up
     // once at construction so the audio thread never searches by name.
@@ -82,13 +89,6 @@ private:
     // through untouched: some hosts call process before or during activation.
     std::atomic<bool> preparedForAudio { false };
 
-    // Set by a prepare and by a state restore, cleared by the next audio
-    // block: program requests in between come from a host re-selecting what it
-    // remembers while it reopens a project (Ardour does it between prepare and
-    // the restore, and then pushes the program's values back over the restored
-    // ones).
-    std::atomic<bool> restoringUntilAudio { false };
-
     // The unprocessed block that the bypass crossfade blends back; sized once in
     // prepareToPlay for the largest block and layout, so the audio thread never
     // allocates it.
@@ -97,8 +97,18 @@ private:
     // Declared after currentRoom, which it watches, and destroyed first.
     HostProgramDisplay programDisplay { *this, currentRoom };
 
+    // Declared after the parameters it loads, and destroyed first.
+    ProgramRequest programRequest { [this] (int program) { loadProgram (program); } };
+
+    // Loads a room's four preset values and the room itself. Message thread.
+    void loadProgram (int index);
+
     void handParametersToEngine();
-    void processSubBlock (juce::AudioBuffer<float>& block);
+
+    // The program a host asked for is heard from the first block after the
+    // request, before the message thread has loaded it: the engine gets its
+    // values instead of the parameters' until then. -1 when none waits.
+    void processSubBlock (juce::AudioBuffer<float>& block, int waitingProgram);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavroAudioProcessor)
 };

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "processor/PageSettingsState.h"
+
 namespace
 {
     const juce::Identifier kCurrentRoomId { "currentRoom" };
@@ -47,6 +49,7 @@ void TavroAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     state.setProperty (kCurrentRoomId, currentRoom.load(), nullptr);
     state.setProperty (kSchemaVersionId, kSchemaVersion, nullptr);
+    PageSettingsState::write (state, reverb, abSlots);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -61,6 +64,7 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+    PageSettingsState::restore (state, reverb, abSlots);
     keepUnmentionedParameters (state, apvts.copyState());
     completeMissingValues (state, apvts);
     apvts.replaceState (state);
@@ -69,5 +73,8 @@ void TavroAudioProcessor::setStateInformation (const void* data, int sizeInBytes
     if (state.hasProperty (kCurrentRoomId))
         currentRoom = juce::jlimit (0, numRooms() - 1, static_cast<int> (state.getProperty (kCurrentRoomId)));
 
-    restoringUntilAudio = true;
+    // A program asked for before this state is older than it; the host's
+    // display may still show that program.
+    if (programRequest.restored())
+        programDisplay.retell();
 }

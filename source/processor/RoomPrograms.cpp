@@ -37,18 +37,27 @@ void TavroAudioProcessor::setCurrentProgram (int index)
 {
     // Compared before clamping: asking for 13 while at 12 reloads THE VOID.
     if (index == currentRoom)
-        return;
-
-    // Hosts re-select the program they remember while they reopen a project,
-    // before the state, after it or both, and what they remember may predate
-    // the user's edits. Until audio runs the restored state stands, and the
-    // host is shown the room once more.
-    if (restoringUntilAudio)
     {
-        programDisplay.retell();
+        programRequest.settleOn (index);
         return;
     }
 
+    switch (programRequest.ask (index))
+    {
+        case ProgramRequest::Answer::loadNow:
+            loadProgram (index);
+            break;
+        case ProgramRequest::Answer::waits:
+            break;
+        case ProgramRequest::Answer::dropped:
+            // The host shows the program it asked for; tell it the room again.
+            programDisplay.retell();
+            break;
+    }
+}
+
+void TavroAudioProcessor::loadProgram (int index)
+{
     const auto r = juce::jlimit (0, numRooms() - 1, index);
     currentRoom = r;
 

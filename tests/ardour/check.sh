@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the built bundle in Ardour 7, headless, and prints what a user would
 # meet there: a program chosen, edited, saved and reopened in a new process;
-# the program shown once the room has moved; and the output levels of a mono
-# and a stereo track with strict I/O, and of a mono track without it.
+# the program shown once the room has moved; the output levels of a mono
+# and a stereo track with strict I/O, and of a mono track without it; and
+# renders with a program picked the moment the plug-in is inserted, which
+# must differ from the render without one.
 # Not part of the suite, since Ardour is no build dependency
 # (Debian: apt-get install --no-install-recommends ardour).
 # Usage: tests/ardour/check.sh "path/to/The Tavro.vst3"
@@ -87,15 +89,42 @@ echo "== program 05 DINER, edited, saved, reopened"
 step edit "$work/edit"
 step reopen "$work/edit"
 
+# The exporter renders the session range, which the Lua API cannot set; the
+# length is given in Ardour's time unit (282240000 per second).
+set_range() {
+  sed -i "s|<Locations/>|<Locations><Location id=\"1\" name=\"session\" start=\"a0\" end=\"a$2\" flags=\"IsSessionRange\" locked=\"0\" timestamp=\"0\" cue=\"0\"/></Locations>|" \
+    "$1/check.ardour"
+}
+
 # Strict I/O is Ardour's default; a mono track without it is the workaround.
 for track in "1 on" "2 on" "1 off"; do
   read -r channels strict <<< "$track"
   name="render$channels$strict"
   echo "== render: $channels-channel track, strict I/O $strict"
   step render "$work/$name" "$channels" "$strict"
-  # The exporter renders the session range, which the Lua API cannot set:
-  # two seconds, in Ardour's time unit (282240000 per second).
-  sed -i 's|<Locations/>|<Locations><Location id="1" name="session" start="a0" end="a564480000" flags="IsSessionRange" locked="0" timestamp="0" cue="0"/></Locations>|' \
-    "$work/$name/check.ardour"
+  set_range "$work/$name" 564480000 # two seconds
   render "$work/$name.wav" "$work/$name" && echo "master $(levels "$work/$name.wav")"
+done
+
+# The largest difference between two renders of the same length, in dB
+# relative to full scale; "-inf" when they are equal sample for sample.
+difference() {
+  local a b
+  a=$(grep -obUa 'data' "$1" | head -1 | cut -d: -f1)
+  b=$(grep -obUa 'data' "$2" | head -1 | cut -d: -f1)
+  paste <(od -An -v -f -w4 -j $((a + 8)) "$1") <(od -An -v -f -w4 -j $((b + 8)) "$2") | awk '
+    { d = $1 - $2; if (d < 0) d = -d; if (d > m) m = d }
+    END { if (m > 0) printf "%.1f dBFS\n", 20 * log (m) / log (10); else print "-inf (identical)" }'
+}
+
+# Four seconds: the sine, then two seconds of the tail.
+for scenario in "default" "program_void 13 THE VOID" "program_closet 11 CLOSET"; do
+  read -r name program <<< "$scenario"
+  echo "== render $name${program:+: $program picked at insert}"
+  step render "$work/$name" 2 on ${program:+"$program"}
+  set_range "$work/$name" 1128960000
+  render "$work/$name.wav" "$work/$name" && echo "master $(levels "$work/$name.wav")"
+  if [ "$name" != default ] && [ -s "$work/default.wav" ] && [ -s "$work/$name.wav" ]; then
+    echo "largest difference from default: $(difference "$work/default.wav" "$work/$name.wav")"
+  fi
 done

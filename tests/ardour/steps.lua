@@ -66,8 +66,9 @@ elseif step == "reopen" then
 elseif step == "render" then
   -- A track of arg[3] channels, strict I/O when arg[4] is "on", holding
   -- two seconds of a sine bounced from Ardour's own generator, then the
-  -- plug-in alone in its place.
-  local channels, strict = tonumber (arg[3]), arg[4] == "on"
+  -- plug-in alone in its place; arg[5], when given, names the program a
+  -- user picks the moment the plug-in is inserted.
+  local channels, strict, program = tonumber (arg[3]), arg[4] == "on", arg[5]
   assert (create_session (dir, "check", 48000))
   local track = new_track (channels, strict)
   local gen = ARDOUR.LuaAPI.new_luaproc (Session, "SinGen")
@@ -79,6 +80,12 @@ elseif step == "render" then
   local pi = proc:to_insert ()
   print (string.format ("%d-channel track, strict I/O %s: plug-in in=%d out=%d", channels,
                         strict and "on" or "off", pi:input_streams ():n_audio (), pi:output_streams ():n_audio ()))
+  if program then
+    local plug = pi:plugin (0)
+    assert (plug:load_preset (plug:preset_by_label (program)))
+    settle ()
+    print_values (proc, "after " .. program .. ":")
+  end
   Session:save_state ("", false, false, false, false, false)
   close_session ()
 end

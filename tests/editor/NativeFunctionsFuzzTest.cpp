@@ -153,6 +153,17 @@ namespace
             const auto factor = hyper->load();
             ASSERT_TRUE (std::isfinite (factor) && factor >= 1.0f && factor <= 2.0f) << factor;
         }
+
+        for (int i = 0; i < AbSlots::count; ++i)
+        {
+            if (const auto slot = processor.abSlots.get (i))
+            {
+                ASSERT_TRUE (slot->room >= 0 && slot->room <= 12) << slot->room;
+
+                for (const auto value : { slot->size, slot->decay, slot->tone, slot->mix })
+                    ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << value;
+            }
+        }
     }
 }
 
@@ -174,7 +185,7 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
     };
 
     int readies = 0;
-    NativeFunctions::Target target { apvts, reverb, launcher, [&] { ++readies; } };
+    NativeFunctions::Target target { apvts, reverb, processor.abSlots, launcher, [&] { ++readies; } };
 
     // The debug lines of tapTempo go to a file, not the test log.
     StandardErrorCapture quiet;
@@ -197,6 +208,11 @@ TEST (NativeFunctionsFuzz, RandomArgumentsToEveryRegisteredFunctionNeverBreakRan
             else if (name == "loadJsState")
             {
                 EXPECT_TRUE (answer.isString());
+            }
+            else if (name == "getPageState")
+            {
+                ASSERT_NE (answer.getDynamicObject(), nullptr);
+                EXPECT_EQ (answer.getDynamicObject()->getProperties().size(), 4);
             }
             else if (name == "openUrl")
             {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
     enum Index
@@ -56,6 +59,34 @@ namespace
 
             plugin.processBlock (buffer, midi);
         }
+    }
+
+    // The time the output takes to fall 60 dB once the input stops, from the
+    // slope of its level in 50 ms windows between 5 and 25 dB below where the
+    // fall starts (or to the end, when the ring has not fallen that far).
+    double reverberationTime (const juce::AudioBuffer<float>& audio, int inputEnd, double rate)
+    {
+        const auto window = (int) (0.05 * rate);
+        std::vector<double> levels;
+        for (int start = inputEnd; start + window <= audio.getNumSamples(); start += window)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) audio.getSample (ch, i) * audio.getSample (ch, i);
+            levels.push_back (10.0 * std::log10 (sum + 1.0e-30));
+        }
+
+        const auto reference = levels.front();
+        const auto first = (size_t) std::distance (levels.begin(), std::find_if (levels.begin(), levels.end(), [&] (double l) { return l <= reference - 5.0; }));
+        auto last = (size_t) std::distance (levels.begin(), std::find_if (levels.begin(), levels.end(), [&] (double l) { return l <= reference - 25.0; }));
+        last = std::min (last, levels.size() - 1);
+
+        if (first >= last)
+            return 0.0;
+
+        const auto fallPerSecond = (levels[first] - levels[last]) / (0.05 * (double) (last - first));
+        return fallPerSecond > 0.0 ? 60.0 / fallPerSecond : 1.0e9;
     }
 
     juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
@@ -144,8 +175,9 @@ TEST (HostPrograms, DisplayFollowsTheRoomAndASavedProjectComesBackAsSaved)
 }
 
 // A host reopening a project re-selects the program it remembers around the
-// restore: Ardour before and after the state, from the program it chose last
-// (which predates the user's edits); JUCE's hosting after it, from its display.
+// restore, before the state (Ardour 7, from the program it chose last, which
+// predates the user's edits), after it, or both; JUCE's hosting after it,
+// from its display.
 TEST (HostPrograms, AReopenedProjectKeepsItsValuesWhateverOrderTheHostReselectsIn)
 {
     auto original = preparedInstance();
@@ -195,11 +227,10 @@ TEST (HostPrograms, AReopenedProjectKeepsItsValuesWhateverOrderTheHostReselectsI
     }
 }
 
-// Ardour reopens a project by activating the plug-in, re-selecting the
-// program it chose last, then restoring the state; it then plays back the
-// values that program loaded. So a program request before the first audio
-// block must leave every value where it was.
-TEST (HostPrograms, AProgramRequestedBeforeTheFirstAudioBlockChangesNothing)
+// Ardour 7 reopens a project by activating the plug-in, re-selecting the
+// program it chose last, then restoring the state, and only then plays. The
+// program request waits, and the restore, which is newer, cancels it.
+TEST (HostPrograms, AProgramAskedForBeforeARestoreGivesWayToTheRestoredState)
 {
     auto original = preparedInstance();
     ASSERT_NE (original, nullptr);
@@ -215,12 +246,109 @@ TEST (HostPrograms, AProgramRequestedBeforeTheFirstAudioBlockChangesNothing)
     EXPECT_EQ (stateOf (*reopened), untouched);
 
     reopened->setStateInformation (saved.getData(), (int) saved.getSize());
-    processBlocks (*reopened, 1);
+    processBlocks (*reopened, 2);
+    pump (400);
     expectSameValues (*reopened, *original);
 
     // Once audio runs, a program request is a user's and loads its values.
     reopened->setCurrentProgram (4);
     EXPECT_NEAR (valueOf (*reopened, size), 0.3f, 1.0e-6f);
+}
+
+// A program the user chooses takes effect whatever the host does around it:
+// between activation and the first block, with the host's own bypass on (the
+// wrapper then never calls processBlock), with no audio at all (a host that
+// stops processing with its transport), after a project was reopened.
+TEST (HostPrograms, AChosenProgramTakesEffectWhateverTheHostDoesAroundIt)
+{
+    const auto saved = stateOf (*preparedInstance()); // a project with the default values
+
+    struct Case
+    {
+        const char* name;
+        bool hostBypassed;
+        bool reopened;
+        int blocksBeforeChoice;
+        int waitBeforeChoiceMs;
+        int blocksAfterChoice;
+    };
+    // clang-format off
+    const Case cases[] {
+        //  name                                          bypassed reopened before wait  after
+        { "activated, chosen, then audio",                false,   false,   0,     0,    2 },
+        { "activated, chosen, no audio",                  false,   false,   0,     0,    0 },
+        { "host bypass on, chosen, then audio",           true,    false,   0,     0,    2 },
+        { "reopened, audio, chosen",                      false,   true,    2,     0,    2 },
+        { "reopened with host bypass on, audio, chosen",  true,    true,    2,     0,    2 },
+        { "reopened, no audio, chosen a while later",     false,   true,    0,     1200, 0 },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = HostedTavro::instantiate();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+
+        // A restored state carries the host's bypass too, so it is set after.
+        if (c.reopened)
+            plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        if (c.hostBypassed)
+            setParam (*plugin, hostBypass, 1.0f);
+
+        processBlocks (*plugin, c.blocksBeforeChoice);
+        pump (c.waitBeforeChoiceMs);
+
+        plugin->setCurrentProgram (12);
+        processBlocks (*plugin, c.blocksAfterChoice);
+        pump (400);
+
+        EXPECT_NEAR (valueOf (*plugin, size), 0.96f, 1.0e-6f);
+        EXPECT_NEAR (valueOf (*plugin, decay), 0.97f, 1.0e-6f);
+        EXPECT_NEAR (valueOf (*plugin, tone), 0.12f, 1.0e-6f);
+        EXPECT_NEAR (valueOf (*plugin, mix), 0.42f, 1.0e-6f);
+        EXPECT_NEAR (valueOf (*plugin, room), 1.0f, 1.0e-6f);
+    }
+}
+
+// A renderer that activates the plug-in, chooses THE VOID and renders at
+// once, all on one thread, hears THE VOID from the first block: the ring
+// lasts as long as the room's own size and decay make it.
+TEST (HostPrograms, TheVoidChosenJustBeforeARenderRingsAsTheVoid)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto plugin = HostedTavro::instantiate (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (rate, block);
+    plugin->setCurrentProgram (12);
+
+    const auto burst = (int) rate / 2;
+    const auto total = burst + (int) (6.0 * rate);
+    juce::AudioBuffer<float> audio (2, total);
+    audio.clear();
+    juce::Random random (11);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < burst; ++i)
+            audio.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start + block <= total; start += block)
+    {
+        juce::AudioBuffer<float> part (audio.getArrayOfWritePointers(), 2, start, block);
+        plugin->processBlock (part, midi);
+    }
+
+    const auto seconds = reverberationTime (audio, burst, rate);
+    ::testing::Test::RecordProperty ("rt60_seconds", std::to_string (seconds));
+    EXPECT_GT (seconds, 9.0);
+
+    // Once the message thread runs, the parameters show it too.
+    pump (200);
+    EXPECT_NEAR (valueOf (*plugin, size), 0.96f, 1.0e-6f);
+    EXPECT_NEAR (valueOf (*plugin, room), 1.0f, 1.0e-6f);
 }
 
 TEST (HostBypass, TheHostsBypassAndTheOwnOneStayApart)

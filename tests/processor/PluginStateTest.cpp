@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 using namespace processor_test;
 
@@ -73,10 +75,19 @@ TEST (PluginState, FreshProcessorWritesTheBlockLayout)
     const auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumAttributes(), 2);
-    EXPECT_EQ (xml->getNumChildElements(), 12);
+    EXPECT_EQ (xml->getNumChildElements(), 13);
+
+    // After the parameters, the page's switches at their defaults; no A/B slot is stored.
+    const auto* switches = xml->getChildElement (12);
+    ASSERT_NE (switches, nullptr);
+    EXPECT_EQ (switches->getTagName(), "SWITCHES");
+    EXPECT_EQ (switches->getStringAttribute ("algorithm"), "plate");
+    EXPECT_EQ (switches->getIntAttribute ("flanger", -1), 0);
+    for (const auto* hyper : { "hyperSize", "hyperDecay", "hyperTone", "hyperMix" })
+        EXPECT_EQ (switches->getDoubleAttribute (hyper), 1.0) << hyper;
 
     std::set<juce::String> seen;
-    for (const auto* param : xml->getChildIterator())
+    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = param->getStringAttribute ("id");
         SCOPED_TRACE (id.toStdString());
@@ -237,7 +248,7 @@ TEST (PluginState, RestoreRules)
         EXPECT_EQ (written->getTagName(), c.rootName);
         EXPECT_EQ (written->getIntAttribute ("currentRoom"), c.expectedProgram);
         EXPECT_EQ (written->getIntAttribute ("schemaVersion"), 1);
-        EXPECT_EQ (written->getNumChildElements(), 12 + (c.children.contains ("width") ? 1 : 0));
+        EXPECT_EQ (written->getNumChildElements(), 13 + (c.children.contains ("width") ? 1 : 0));
     }
 }
 
@@ -278,13 +289,161 @@ TEST (PluginState, AnEntryRestoredWithoutAValueIsWrittenBackWithOne)
     const auto state = writeState (processor);
     const auto written = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
     ASSERT_NE (written, nullptr);
-    ASSERT_EQ (written->getNumChildElements(), 12);
+    ASSERT_EQ (written->getNumChildElements(), 13);
 
-    for (const auto* param : written->getChildIterator())
+    for (const auto* param : written->getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = param->getStringAttribute ("id");
         SCOPED_TRACE (id.toStdString());
         ASSERT_TRUE (param->hasAttribute ("value"));
         EXPECT_FLOAT_EQ (static_cast<float> (param->getDoubleAttribute ("value")), raw (processor, id.toRawUTF8()));
+    }
+}
+
+namespace
+{
+    // What the page sets besides the parameters, as one comparable value.
+    auto switchesOf (const TavroAudioProcessor& p)
+    {
+        return std::tuple { p.reverb.algorithm.load(), p.reverb.flangerOn.load(), p.reverb.hyperSize.load(),
+                            p.reverb.hyperDecay.load(), p.reverb.hyperTone.load(), p.reverb.hyperMix.load() };
+    }
+
+    auto slotOf (const TavroAudioProcessor& p, int index)
+    {
+        const auto slot = p.abSlots.get (index);
+        return slot.has_value() ? std::optional (std::tuple { slot->room, slot->size, slot->decay, slot->tone, slot->mix }) : std::nullopt;
+    }
+
+    // Two seconds of the same noise burst and its tail, as a host renders them.
+    juce::AudioBuffer<float> renderBurst (TavroAudioProcessor& processor)
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> audio (2, 96000);
+        audio.clear();
+        juce::Random random (21);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 24000; ++i)
+                audio.setSample (ch, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+        render (processor, audio, 512);
+        return audio;
+    }
+
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float largest = 0.0f;
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return largest;
+    }
+
+    void chooseSwitchesAndSlots (TavroAudioProcessor& processor)
+    {
+        processor.reverb.algorithm = 3;
+        processor.reverb.flangerOn = true;
+        processor.reverb.hyperSize = 2.0f;
+        processor.reverb.hyperDecay = 1.4f;
+        processor.reverb.hyperTone = 1.2f;
+        processor.reverb.hyperMix = 1.3f;
+        processor.abSlots.set (1, AbSlots::Slot { 7, 0.25f, 0.5f, 0.75f, 0.125f });
+    }
+} // namespace
+
+// A project reopened without an editor sounds as it did when it was saved:
+// the algorithm, the flanger and the hyper multipliers come back with the
+// parameters, and so do the A/B slots.
+TEST (PluginState, PageSettingsRestoredWithoutAnEditorSoundAsSaved)
+{
+    TavroAudioProcessor saved;
+    moveEverything (saved);
+    setRaw (saved, "bypass", 0.0f);
+    chooseSwitchesAndSlots (saved);
+    const auto block = writeState (saved);
+
+    TavroAudioProcessor reopened;
+    restore (reopened, block);
+    EXPECT_EQ (switchesOf (reopened), switchesOf (saved));
+    EXPECT_EQ (slotOf (reopened, 0), std::nullopt);
+    EXPECT_EQ (slotOf (reopened, 1), slotOf (saved, 1));
+    EXPECT_EQ (writeState (reopened), block);
+    EXPECT_EQ (reopened.apvts.state.getNumChildren(), 12); // the live tree holds parameters only
+
+    // The same render, sample for sample; and the switches do change it.
+    const auto before = renderBurst (saved);
+    const auto after = renderBurst (reopened);
+    EXPECT_EQ (largestDifference (before, after), 0.0f);
+
+    TavroAudioProcessor parametersOnly;
+    restore (parametersOnly, block);
+    parametersOnly.reverb.algorithm = 0;
+    parametersOnly.reverb.flangerOn = false;
+    EXPECT_GT (largestDifference (before, renderBurst (parametersOnly)), 0.01f);
+}
+
+// A state saved before the switches were part of it restores exactly as it
+// always did, and the switches and slots take their defaults.
+TEST (PluginState, AStateFromBeforeThePageSettingsRestoresAsBefore)
+{
+    juce::MemoryBlock old;
+    ASSERT_TRUE (juce::File (TAVRO_SOURCE_DIR).getChildFile ("tests/data/state-before-switches.bin").loadFileAsData (old));
+
+    TavroAudioProcessor processor;
+    chooseSwitchesAndSlots (processor);
+    restore (processor, old);
+
+    const std::map<const char*, float> expected { { "size", 0.23f }, { "decay", 0.81f }, { "tone", 0.67f }, { "mix", 0.72f }, { "shimmer", 0.35f }, { "predelay", 0.3f }, { "drive", 0.48f }, { "garnish", 2.0f }, { "mood", 0.19f }, { "room", 3.0f }, { "bypass", 0.0f }, { "output", -4.5f } };
+    for (const auto& [id, value] : expected)
+        EXPECT_FLOAT_EQ (raw (processor, id), value) << id;
+    EXPECT_EQ (processor.getCurrentProgram(), 3);
+
+    TavroAudioProcessor fresh;
+    EXPECT_EQ (switchesOf (processor), switchesOf (fresh));
+    EXPECT_EQ (slotOf (processor, 0), std::nullopt);
+    EXPECT_EQ (slotOf (processor, 1), std::nullopt);
+
+    // Written again, the old text comes back whole, the defaults added after it.
+    const auto text = [] (const juce::MemoryBlock& b) { return juce::String::fromUTF8 (static_cast<const char*> (b.getData()) + 8, static_cast<int> (b.getSize() - 9)); };
+    EXPECT_EQ (text (writeState (processor)).upToLastOccurrenceOf ("<SWITCHES", false, false), text (old).upToLastOccurrenceOf ("</PARAMS>", false, false));
+}
+
+TEST (PluginState, PageSettingsRestoreRules)
+{
+    using Switches = decltype (switchesOf (std::declval<TavroAudioProcessor&>()));
+    using Slot = decltype (slotOf (std::declval<TavroAudioProcessor&>(), 0));
+    struct Case
+    {
+        const char* name;
+        juce::String children;
+        Switches switches;
+        Slot a, b;
+    };
+    const Switches defaults { 0, false, 1.0f, 1.0f, 1.0f, 1.0f };
+    // clang-format off
+    const std::vector<Case> cases {
+        { "all given", R"(<SWITCHES algorithm="spring" flanger="1" hyperSize="1.5" hyperDecay="2" hyperTone="1.25" hyperMix="1.1"/>)"
+                       R"(<AB_SLOT name="a" room="4" size="0.3" decay="0.25" tone="0.48" mix="0.22"/>)",
+          { 1, true, 1.5f, 2.0f, 1.25f, 1.1f }, std::tuple { 4, 0.3f, 0.25f, 0.48f, 0.22f }, std::nullopt },
+        { "out of range and unknown", R"(<SWITCHES algorithm="gated" flanger="0" hyperSize="5" hyperDecay="0.2" hyperTone="nan" hyperMix="-inf"/>)"
+                                      R"(<AB_SLOT name="b" room="40" size="1.5" decay="-1" tone="0.5" mix="0.5"/><AB_SLOT name="c" room="1" size="0" decay="0" tone="0" mix="0"/>)",
+          { 0, false, 2.0f, 1.0f, 1.0f, 1.0f }, std::nullopt, std::tuple { 12, 1.0f, 0.0f, 0.5f, 0.5f } },
+        { "a slot without all five values", R"(<AB_SLOT name="a" room="4" size="0.3" decay="0.25" tone="0.48"/><AB_SLOT name="b" size="0.3" decay="0.25" tone="0.48" mix="0.1"/>)",
+          defaults, std::nullopt, std::nullopt },
+        { "only the switches element, empty", R"(<SWITCHES/>)", defaults, std::nullopt, std::nullopt },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TavroAudioProcessor processor;
+        chooseSwitchesAndSlots (processor);
+        restore (processor, blockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMS currentRoom="2">)" + kAllButDrive + c.children + "</PARAMS>"));
+
+        EXPECT_EQ (switchesOf (processor), c.switches);
+        EXPECT_EQ (slotOf (processor, 0), c.a);
+        EXPECT_EQ (slotOf (processor, 1), c.b);
+        EXPECT_EQ (processor.apvts.state.getNumChildren(), 12);
     }
 }

@@ -1,7 +1,10 @@
 // The rooms as host programs: selection rules and names.
+#include "MessagePump.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace processor_test;
 
@@ -190,4 +193,55 @@ TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
         EXPECT_FLOAT_EQ (raw (reopened, "size"), 0.3f);
         EXPECT_FLOAT_EQ (raw (reopened, "room"), 4.0f);
     }
+}
+
+// A host may hand a program change over inside a process call, on the audio
+// thread. The block already sounds the program; loading it into the
+// parameters, which notifies the host and every listener, waits for the
+// message thread.
+TEST (RoomPrograms, AProgramAskedOnTheAudioThreadIsLoadedOnTheMessageThread)
+{
+    TavroAudioProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 64);
+    p.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> audio (2, 64);
+    juce::MidiBuffer midi;
+    audio.clear();
+    p.processBlock (audio, midi);
+
+    struct Threads : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            allOnMessageThread = allOnMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            ++changes;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::atomic<bool> allOnMessageThread { true };
+        std::atomic<int> changes { 0 };
+    } threads;
+    p.addListener (&threads);
+
+    // The host sends the change again in the next call, when the block has
+    // already made THE VOID the current room: it must still be loaded.
+    std::thread audioThread ([&] {
+        p.setCurrentProgram (12);
+        audio.clear();
+        p.processBlock (audio, midi);
+        p.setCurrentProgram (12);
+    });
+    audioThread.join();
+
+    EXPECT_FLOAT_EQ (raw (p, "size"), 0.6f);
+    EXPECT_FLOAT_EQ (p.reverb.targetSize.load(), 0.96f);
+    EXPECT_EQ (p.reverb.roomIndex.load(), 12);
+
+    pumpMessagesFor (200);
+    p.removeListener (&threads);
+
+    EXPECT_FLOAT_EQ (raw (p, "size"), 0.96f);
+    EXPECT_FLOAT_EQ (raw (p, "room"), 12.0f);
+    EXPECT_EQ (p.getCurrentProgram(), 12);
+    EXPECT_EQ (threads.changes.load(), 5);
+    EXPECT_TRUE (threads.allOnMessageThread.load());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessagePump.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -7,13 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// Runs the message loop the way JUCE's own plug-in message thread does: the
-// tests have no modal loops, and the web view's traffic arrives as messages.
-void pumpMessagesFor (int milliseconds);
-
-// Pumps until the condition holds or the time is up; returns the condition.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
 // One editor opened by a "host": created through the processor, put on the
 // desktop at the screen's corner, and deleted like a host deletes it.

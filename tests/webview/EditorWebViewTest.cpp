@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <tuple>
 #include <unistd.h>
 
 using processor_test::raw;
@@ -177,39 +179,71 @@ TEST_F (EditorWebView, HostChangesReachThePageThroughEvents)
     EXPECT_TRUE (session->waitForScript (near ("document.getElementById('peak-light').dataset.level", 0.9, 0.001), kChangeTimeoutMs));
 }
 
-TEST_F (EditorWebView, PageStateSurvivesClosingAndReopening)
+// Algorithm, flanger, hyper multipliers and A/B slots belong to the instance.
+// Two instances with their editors opened in turn never change each other's
+// sound or slots, and opening an editor changes nothing in its own sound,
+// even with a per-user page-state file that another instance once wrote.
+TEST_F (EditorWebView, EachInstanceKeepsItsOwnSwitchesAndSlots)
 {
+    NativeFunctions::pageStateFile().getParentDirectory().createDirectory();
+    NativeFunctions::pageStateFile().replaceWithText (R"({"algorithm":"hall","flanger":true,"hyper":{"size":2,"decay":1,"tone":1,"mix":1},"ab":{"a":null,"b":null}})");
+
+    const auto engineOf = [] (const TavroAudioProcessor& p) {
+        return std::tuple { p.reverb.algorithm.load(), p.reverb.flangerOn.load(), p.reverb.hyperSize.load(), p.reverb.hyperDecay.load(),
+                            p.reverb.hyperTone.load(), p.reverb.hyperMix.load() };
+    };
+    const auto pageShows = [] (EditorSession& session, const char* algorithm, bool flanger, double decay, bool slotA) {
+        EXPECT_EQ (session.evaluate ("document.getElementById('algorithm').value").toString(), algorithm);
+        EXPECT_EQ (static_cast<bool> (session.evaluate ("document.getElementById('flanger').checked")), flanger);
+        EXPECT_TRUE (session.evaluate (near (sliderValue ("data-hyper", "decay"), decay, 0.006)));
+        EXPECT_EQ (static_cast<bool> (session.evaluate ("document.getElementById('ab-recall-a').disabled")), ! slotA);
+    };
+
+    TavroAudioProcessor other;
+    other.prepareToPlay (48000.0, 512);
+    const auto otherBefore = engineOf (other);
+    const auto ownBefore = engineOf (processor);
+
     {
         const auto session = openReadyEditor (processor);
         ASSERT_GE (readyMs, 0.0);
+        pageShows (*session, "plate", false, 1.0, false);
+        EXPECT_EQ (engineOf (processor), ownBefore);
 
+        setRaw (processor, "room", 2.0f);
         session->evaluate ("__drive.choose('algorithm', 'spring'); __drive.check('flanger', true);"
-                           "__drive.range('input[data-hyper=\"decay\"]', 1.7); true");
-        ASSERT_TRUE (pumpUntil ([this] {
-            const auto state = juce::JSON::parse (NativeFunctions::pageStateFile());
-            return state["algorithm"] == juce::var ("spring")
-                   && static_cast<bool> (state["flanger"])
-                   && std::abs (static_cast<double> (state["hyper"]["decay"]) - 1.7) < 0.001;
-        },
+                           "__drive.range('input[data-hyper=\"decay\"]', 1.7); __drive.click('#ab-store-a'); true");
+        ASSERT_TRUE (pumpUntil ([this] { return processor.reverb.algorithm.load() == 1 && processor.reverb.flangerOn.load()
+                                                && std::abs (processor.reverb.hyperDecay.load() - 1.7f) < 0.001f
+                                                && processor.abSlots.get (0).has_value(); },
                                 kChangeTimeoutMs));
+        EXPECT_EQ (processor.abSlots.get (0)->room, 2);
     }
+    const auto ownChosen = engineOf (processor);
 
-    // A new editor on a new processor: the page restores its own settings
-    // and hands them to the fresh engine.
-    TavroAudioProcessor reopened;
-    reopened.prepareToPlay (48000.0, 512);
-    ASSERT_EQ (reopened.reverb.algorithm.load(), 0);
+    {
+        const auto session = openReadyEditor (other);
+        ASSERT_GE (readyMs, 0.0);
+        pageShows (*session, "plate", false, 1.0, false);
+        EXPECT_EQ (engineOf (other), otherBefore);
 
-    const auto session = openReadyEditor (reopened);
+        session->evaluate ("__drive.choose('algorithm', 'hall'); true");
+        ASSERT_TRUE (pumpUntil ([&other] { return other.reverb.algorithm.load() == 3; }, kChangeTimeoutMs));
+    }
+    EXPECT_EQ (engineOf (processor), ownChosen);
+    EXPECT_FALSE (other.abSlots.get (0).has_value());
+
+    const auto otherChosen = engineOf (other);
+    const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
+    pageShows (*session, "spring", true, 1.7, true);
+    pumpMessagesFor (300);
+    EXPECT_EQ (engineOf (processor), ownChosen);
+    EXPECT_EQ (engineOf (other), otherChosen);
 
-    EXPECT_EQ (session->evaluate ("document.getElementById('algorithm').value").toString(), "spring");
-    EXPECT_TRUE (session->evaluate ("document.getElementById('flanger').checked"));
-    EXPECT_TRUE (session->evaluate (near (sliderValue ("data-hyper", "decay"), 1.7, 0.006)));
-
-    EXPECT_EQ (reopened.reverb.algorithm.load(), 1);
-    EXPECT_TRUE (reopened.reverb.flangerOn.load());
-    EXPECT_NEAR (reopened.reverb.hyperDecay.load(), 1.7f, 0.001f);
+    // The page no longer touches the per-user file.
+    EXPECT_EQ (session->evaluate (callsTo ("persistJsState")).toString(), "[]");
+    EXPECT_EQ (session->evaluate (callsTo ("loadJsState")).toString(), "[]");
 }
 
 TEST_F (EditorWebView, RefusesToLeaveTheEmbeddedPage)
@@ -303,7 +337,7 @@ TEST_F (EditorWebView, EveryCreateEditorCallBuildsADistinctFixedSizeEditor)
     }
 }
 
-// Each of the seventeen functions, called from the page by the name the page
+// Each of the nineteen functions, called from the page by the name the page
 // uses, answers exactly once with its kind of answer. A registration under
 // another name leaves the page's promise unanswered and fails here.
 TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
@@ -321,6 +355,8 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
             ["tapTempo", [120], "void"],
             ["persistJsState", ['{"algorithm":"hall"}'], "void"],
             ["loadJsState", [], "state"],
+            ["getPageState", [], "pageState"],
+            ["setAbSlot", ["a", { room: 1, size: 0.5, decay: 0.5, tone: 0.5, mix: 0.5 }], "void"],
             ["getAllParams", [], "snapshot"],
             ["setAlgorithm", ["hall"], "void"],
             ["setFlanger", [1], "void"],
@@ -335,6 +371,7 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
             : typeof answer === "string" ? "state"
             : typeof answer === "boolean" ? "bool"
             : JSON.stringify(Object.keys(answer)) === JSON.stringify(["size", "decay", "tone", "mix", "shimmer", "predelay", "drive", "garnish", "mood", "room", "bypass", "output"]) ? "snapshot"
+            : JSON.stringify(Object.keys(answer)) === JSON.stringify(["algorithm", "flanger", "hyper", "ab"]) ? "pageState"
             : "other";
         window.__table = { registered: window.__JUCE__.initialisationData.__juce__functions.slice().sort(),
                            names: table.map(row => row[0]).sort(), answers: {} };
@@ -357,9 +394,9 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
         << session->evaluate ("JSON.stringify(window.__table.answers)").toString();
     EXPECT_EQ (session->evaluate ("window.__table.answers.loadJsState.answer").toString(), "{\"algorithm\":\"hall\"}");
 
-    // Exactly one completion for each of the seventeen calls, also after a pause.
+    // Exactly one completion for each of the nineteen calls, also after a pause.
     pumpMessagesFor (300);
-    EXPECT_TRUE (session->evaluate ("window.__calls.length === 17 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
+    EXPECT_TRUE (session->evaluate ("window.__calls.length === 19 && window.__calls.every(c => window.__completions.get(c.resultId) === 1)"))
         << session->evaluate ("JSON.stringify([...window.__completions])").toString();
 
     EXPECT_EQ (raw (processor, "room"), 2.0f);
@@ -367,6 +404,8 @@ TEST_F (EditorWebView, EveryNativeFunctionAnswersOnceWithItsKindOfAnswer)
     EXPECT_EQ (processor.reverb.algorithm.load(), 3);
     EXPECT_TRUE (processor.reverb.flangerOn.load());
     EXPECT_FLOAT_EQ (processor.reverb.hyperTone.load(), 1.5f);
+    ASSERT_TRUE (processor.abSlots.get (0).has_value());
+    EXPECT_EQ (processor.abSlots.get (0)->room, 1);
 }
 
 // A normal open is revealed by the page's "frontendReady", well before the
@@ -484,7 +523,7 @@ TEST_F (EditorWebView, TapTempoAveragesTheLastFourTapsWithinTwoSeconds)
     EXPECT_TRUE (session->evaluate ("document.getElementById('tap-note').textContent.includes('NO EFFECT ON THE SOUND')"));
 }
 
-TEST_F (EditorWebView, AHyperDragWritesThePageStateOnceWithinTheEnginesRange)
+TEST_F (EditorWebView, AHyperDragStaysWithinTheEnginesRange)
 {
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);
@@ -494,9 +533,7 @@ TEST_F (EditorWebView, AHyperDragWritesThePageStateOnceWithinTheEnginesRange)
 
     session->evaluate ("__drive.drag('input[data-hyper=\"decay\"]', Array.from({ length: 50 }, (_, i) => 1 + i / 50)); true");
     ASSERT_TRUE (session->waitForScript ("window.__calls.filter(c => c.name === 'setHyper').length === 50"));
-    pumpMessagesFor (200);
-    EXPECT_EQ (static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'persistJsState').length")), 1);
-    EXPECT_NEAR (static_cast<double> (juce::JSON::parse (NativeFunctions::pageStateFile())["hyper"]["decay"]), 1.98, 0.001);
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (processor.reverb.hyperDecay.load() - 1.98f) < 0.001f; }, kChangeTimeoutMs));
 
     session->evaluate ("__drive.range('input[data-hyper=\"mix\"]', 2); true");
     EXPECT_TRUE (pumpUntil ([this] { return std::abs (processor.reverb.hyperMix.load() - 1.4f) < 0.001f; }, kChangeTimeoutMs));
@@ -522,8 +559,9 @@ TEST_F (EditorWebView, ThePageReachesLoadPresetOpenUrlAndFollowsGarnishAndMood)
     EXPECT_TRUE (pumpUntil ([this] { return std::abs (raw (processor, "room") - 2.0f) < 0.001f && std::abs (raw (processor, "size") - 0.3f) < 0.001f
                                             && std::abs (raw (processor, "mix") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
     EXPECT_EQ (static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'loadPreset').length")), 1);
-    EXPECT_TRUE (pumpUntil ([] { return juce::JSON::parse (NativeFunctions::pageStateFile())["ab"]["a"]["room"] == juce::var (2); },
-                            kChangeTimeoutMs));
+    ASSERT_TRUE (processor.abSlots.get (0).has_value());
+    EXPECT_EQ (processor.abSlots.get (0)->room, 2);
+    EXPECT_FALSE (processor.abSlots.get (1).has_value());
 
     // The font licence opens in the user's browser, over https.
     session->evaluate ("__drive.click('#font-licence'); true");
