@@ -194,6 +194,7 @@ void TavroReverb::prepare (double newSampleRate, int maximumBlockSize)
     sampleRate = newSampleRate;
     reverbCore.setSampleRate (sampleRate);
     coreDamping.prepare (sampleRate);
+    voicedCorner.prepare (sampleRate);
     tailSleep.prepare (sampleRate);
 
     // Lines and designs follow the rate; every running state (lines, write
@@ -347,7 +348,7 @@ void TavroReverb::applyParams()
 
         const auto lowPass = juce::jlimit (200.0f, 19000.0f, row[kLowPassCutoff]);
         const auto highPass = juce::jlimit (20.0f, 600.0f, row[kHighPassCutoff]);
-        roomLowPassDesign = Designs::makeLowPass (sampleRate, belowNyquist (lowPass, sampleRate), 0.707f);
+        roomLowPassDesign = Designs::makeLowPass (sampleRate, belowNyquist (voicedCorner.lowPass (lowPass, 0.707f, modulationPresence (row) > 0.0f), sampleRate), 0.707f);
         roomHighPassDesign = Designs::makeHighPass (sampleRate, belowNyquist (highPass, sampleRate), 0.707f);
     }
 
@@ -362,7 +363,7 @@ void TavroReverb::updateToneFilter()
 
     const auto cutoff = 1000.0f + 15000.0f * t;
     const auto gain = juce::Decibels::decibelsToGain (30.0f * t - 18.0f);
-    toneDesign = Designs::makeHighShelf (sampleRate, belowNyquist (cutoff, sampleRate), 0.7f, gain);
+    toneDesign = Designs::makeHighShelf (sampleRate, belowNyquist (voicedCorner.shelf (cutoff), sampleRate), 0.7f, gain);
     roomFiltersMoved = true;
 
     lastTone = smoothedTone;

@@ -7,6 +7,7 @@
 #include "PreDelay.h"
 #include "Shimmer.h"
 #include "TailSleep.h"
+#include "VoicedCorner.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -118,6 +119,7 @@ private:
     juce::Reverb reverbCore;
     juce::Reverb::Parameters coreParams;
     tavro::CoreDamping coreDamping;
+    tavro::VoicedCorner voicedCorner;
     FilterPair toneShelf;
     FilterPair roomLowPass;
     FilterPair roomHighPass;

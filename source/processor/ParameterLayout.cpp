@@ -1,3 +1,4 @@
+#include "FiniteChoice.h"
 #include "PluginProcessor.h"
 
 int tavro::numRoomChoices() { return TavroAudioProcessor::numRooms(); }
@@ -23,7 +24,7 @@ namespace
                 for (int i = 0; i < row.numChoices(); ++i)
                     labels.add (row.choiceLabel (i));
 
-                return std::make_unique<juce::AudioParameterChoice> (id, row.name, labels, static_cast<int> (row.defaultValue));
+                return std::make_unique<tavro::FiniteChoice> (id, row.name, labels, static_cast<int> (row.defaultValue));
             }
 
             case tavro::ParameterKind::toggle:

@@ -147,12 +147,22 @@ TEST (TavroReverbLifecycle, PrepareAtANewRateRedesignsEverythingForIt)
     block.clear();
     engine.process (block);
 
+    // The tone shelf and the room low-pass move their corners at 96 kHz to
+    // keep 48 kHz's colour: whatever an engine prepared there first has.
+    TavroReverb fresh;
+    fresh.prepare (96000.0, 512);
+    block.clear();
+    fresh.process (block);
+    const TavroReverbInspector inspectFresh (fresh);
+
     for (size_t ch = 0; ch < 2; ++ch)
     {
         EXPECT_TRUE (sameDesign (inspect.shimmerHighPass (ch), Designs::makeHighPass (96000.0, 1200.0f, 0.707f)));
         EXPECT_TRUE (sameDesign (inspect.saltShelf (ch), Designs::makeHighShelf (96000.0, 6000.0f, 0.7f, 1.0f)));
-        EXPECT_TRUE (sameDesign (inspect.toneShelf (ch), Designs::makeHighShelf (96000.0, 6250.0f, 0.7f, juce::Decibels::decibelsToGain (-7.5f))));
-        EXPECT_TRUE (sameDesign (inspect.roomLowPass (ch), Designs::makeLowPass (96000.0, 3800.0f, 0.707f)));
+        EXPECT_EQ (inspect.toneShelf (ch).coefficients, inspectFresh.toneShelf (ch).coefficients);
+        EXPECT_FALSE (sameDesign (inspect.toneShelf (ch), Designs::makeHighShelf (44100.0, 6250.0f, 0.7f, juce::Decibels::decibelsToGain (-7.5f))));
+        EXPECT_EQ (inspect.roomLowPass (ch).coefficients, inspectFresh.roomLowPass (ch).coefficients);
+        EXPECT_FALSE (sameDesign (inspect.roomLowPass (ch), Designs::makeLowPass (44100.0, 3800.0f, 0.707f)));
         EXPECT_TRUE (sameDesign (inspect.roomHighPass (ch), Designs::makeHighPass (96000.0, 150.0f, 0.707f)));
         EXPECT_TRUE (sameDesign (inspect.moodLowShelf (ch), Designs::makeLowShelf (96000.0, 260.0f, 0.65f, 1.0f)));
         EXPECT_TRUE (sameDesign (inspect.moodHighShelf (ch), Designs::makeHighShelf (96000.0, 4200.0f, 0.65f, 1.0f)));

@@ -1,7 +1,7 @@
 // Every sample rate a host may choose, 8 to 384 kHz: the filters stay stable,
 // so the sound stays bounded and keeps its tail and its dry signal, and every
-// room's tail decays at the rate it does at 48 kHz. From 44.1 kHz up the
-// designs are exactly those of the rooms' own frequencies.
+// room's tail decays at the rate it does at 48 kHz, with the colour it has
+// there.
 #include "EngineTestSupport.h"
 #include "TailAnalysis.h"
 #include "TavroReverbInspector.h"
@@ -125,8 +125,29 @@ TEST (TavroReverbSampleRates, EveryRoomStaysBoundedWithTailAndDryAtEveryRate)
     std::cout << failures << " renders failed\n";
 }
 
-TEST (TavroReverbSampleRates, DesignsFrom44100UpAreThoseOfTheirOwnFrequencies)
+// From 44.1 kHz up, the mood and Salt shelves are the designs of their own
+// frequencies at every rate, and so are the room low-pass and the tone shelf
+// at 44.1 and 48 kHz, where the rooms were voiced. At other rates those two
+// answer at 12 kHz what they do at 48 kHz (the low-pass together with the
+// treble the room modulation's reads take off at each rate).
+TEST (TavroReverbSampleRates, DesignsFrom44100UpKeepTheColourOf48kHz)
 {
+    const auto powerAt = [] (const juce::dsp::IIR::Coefficients<float>& design, double frequency, double rate) {
+        return juce::square (design.getMagnitudeForFrequency (frequency, rate));
+    };
+    const auto sweptReadPower = [] (double frequency, double rate) {
+        return 2.0 / 3.0 + std::cos (juce::MathConstants<double>::twoPi * frequency / rate) / 3.0;
+    };
+
+    // POOL holds the highest low-pass (18 kHz); tone 1 there gives the
+    // tone shelf its highest corner, 16 kHz, with +12 dB.
+    Settings pool;
+    pool.room = 7;
+    pool.tone = 1.0f;
+    TavroReverb voiced;
+    prepareFullySettled (voiced, pool, 48000.0);
+    const TavroReverbInspector inspectVoiced (voiced);
+
     for (const auto rate : rates)
     {
         if (rate < 44100.0)
@@ -135,17 +156,23 @@ TEST (TavroReverbSampleRates, DesignsFrom44100UpAreThoseOfTheirOwnFrequencies)
         SCOPED_TRACE (rate);
         const auto fs = static_cast<double> (static_cast<float> (rate));
 
-        // POOL holds the highest low-pass (18 kHz); tone 1 there gives the
-        // tone shelf its highest corner, 16 kHz, with +12 dB.
-        Settings pool;
-        pool.room = 7;
-        pool.tone = 1.0f;
         TavroReverb bright;
         prepareFullySettled (bright, pool, rate);
         const TavroReverbInspector inspectBright (bright);
-        EXPECT_EQ (inspectBright.roomLowPass (1).coefficients, normalisedDesign (Designs::makeLowPass (rate, 18000.0f, 0.707f)));
-        EXPECT_EQ (inspectBright.toneShelf (1).coefficients,
-                   normalisedDesign (Designs::makeHighShelf (rate, 16000.0f, 0.7f, juce::Decibels::decibelsToGain (12.0f))));
+
+        if (rate <= 48000.0)
+        {
+            EXPECT_EQ (inspectBright.roomLowPass (1).coefficients, normalisedDesign (Designs::makeLowPass (rate, 18000.0f, 0.707f)));
+            EXPECT_EQ (inspectBright.toneShelf (1).coefficients,
+                       normalisedDesign (Designs::makeHighShelf (rate, 16000.0f, 0.7f, juce::Decibels::decibelsToGain (12.0f))));
+        }
+        else
+        {
+            const auto lowPass = powerAt (inspectBright.roomLowPass (1), 12000.0, rate) * sweptReadPower (12000.0, rate);
+            const auto lowPassAt48k = powerAt (inspectVoiced.roomLowPass (1), 12000.0, 48000.0) * sweptReadPower (12000.0, 48000.0);
+            EXPECT_NEAR (lowPass / lowPassAt48k, 1.0, 0.01);
+            EXPECT_NEAR (powerAt (inspectBright.toneShelf (1), 12000.0, rate) / powerAt (inspectVoiced.toneShelf (1), 12000.0, 48000.0), 1.0, 0.01);
+        }
 
         // Mood at 0: +4 dB below 260 Hz, -4 dB above 4.2 kHz.
         Settings dark;
@@ -170,12 +197,17 @@ TEST (TavroReverbSampleRates, DesignsFrom44100UpAreThoseOfTheirOwnFrequencies)
 }
 
 // The core damps its combs once per sample, so with a fixed coefficient a
-// tail at 96 kHz rang on in the treble half as long again as at 48 kHz. Each
-// room at its program's settings: RT60 in the 500 Hz, 2 kHz and 4 kHz
-// octaves within 10 % of 48 kHz's, the octaves below 0.4 x the rate only.
-// 44.1 kHz keeps the sound it was voiced with. The tail's centroid is printed
-// for the record: above 48 kHz the brightest rooms come out brighter, from the
-// room filters, whose 48 kHz designs are squeezed towards 24 kHz.
+// tail at 96 kHz rang on in the treble half as long again as at 48 kHz; and
+// the room filters, the tone shelf and the room modulation's reads between
+// samples all take off less treble at higher rates and more at lower ones.
+// Each room at its program's settings: RT60 in the 500 Hz, 2 kHz and 4 kHz
+// octaves within 10 % of 48 kHz's, and the tail's spectral centroid below
+// 16 kHz within 15 %; below 32 kHz only the octaves, and the part of the
+// spectrum, under 0.4 x the rate. 44.1 kHz keeps the sound it was voiced with.
+// Below 32 kHz the room modulation's reads between samples take off treble
+// that no low-pass can give back (CHAPEL, the brightest of the modulated
+// rooms, keeps 0.77 to 0.84 of its centroid there, 0.98 to 1.01 without the
+// modulation), so the centroid is held within 25 % there.
 TEST (TavroReverbSampleRates, EveryRoomDecaysAsAt48kHzInEachOctave)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -183,8 +215,22 @@ TEST (TavroReverbSampleRates, EveryRoomDecaysAsAt48kHzInEachOctave)
 
     struct Tail
     {
+        double rate = 0.0;
         std::array<double, 3> rt60 {};
-        double centroid = 0.0;
+        // The first half second after the input stopped, of each noise.
+        std::vector<juce::AudioBuffer<float>> starts;
+
+        // The centroid below `limit`, the mean over both noises and channels.
+        double centroid (double limit) const
+        {
+            double sum = 0.0;
+
+            for (const auto& start : starts)
+                for (int ch = 0; ch < 2; ++ch)
+                    sum += tail_analysis::centroid (start, ch, 0, start.getNumSamples(), rate, limit);
+
+            return sum / (2.0 * static_cast<double> (starts.size()));
+        }
     };
 
     const auto tailOf = [&] (int room, double rate) {
@@ -198,6 +244,7 @@ TEST (TavroReverbSampleRates, EveryRoomDecaysAsAt48kHzInEachOctave)
         const auto burst = static_cast<int> (rate);
         juce::AudioBuffer<float> audio (2, 7 * burst);
         Tail tail;
+        tail.rate = rate;
 
         // Two noises, two channels: the mean of four decay times, each from
         // 0.1 s after the input stopped, where the octave filters have rung
@@ -214,9 +261,13 @@ TEST (TavroReverbSampleRates, EveryRoomDecaysAsAt48kHzInEachOctave)
             for (size_t band = 0; band < std::size (octaves); ++band)
                 for (int ch = 0; ch < 2; ++ch)
                     tail.rt60[band] += 0.25 * tail_analysis::reverberationTime (tail_analysis::octaveBand (audio, ch, burst + burst / 10, octaves[band], rate), rate);
+
+            tail.starts.emplace_back (2, burst / 2);
+
+            for (int ch = 0; ch < 2; ++ch)
+                tail.starts.back().copyFrom (ch, 0, audio, ch, burst, burst / 2);
         }
 
-        tail.centroid = tail_analysis::centroid (audio, 0, burst, burst / 2, rate, 16000.0);
         return tail;
     };
 
@@ -240,8 +291,10 @@ TEST (TavroReverbSampleRates, EveryRoomDecaysAsAt48kHzInEachOctave)
                 }
             }
 
-            if (rate >= 32000.0)
-                std::cout << "room " << room << " at " << rate << " Hz: centroid " << tail.centroid / reference.centroid << " x 48 kHz's\n";
+            const auto limit = rate >= 32000.0 ? 16000.0 : 0.4 * rate;
+            const auto centroid = tail.centroid (limit) / reference.centroid (limit);
+            std::cout << "room " << room << " at " << rate << " Hz: centroid " << centroid << " x 48 kHz's\n";
+            EXPECT_NEAR (centroid, 1.0, rate >= 32000.0 ? 0.15 : 0.25) << "centroid below " << limit << " Hz";
         }
     }
 }

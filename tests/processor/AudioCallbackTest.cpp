@@ -569,9 +569,9 @@ TEST (NonFiniteParameters, KeepTheLastGoodValue)
 // The choices ("garnish", "room") become indices once per block. A NaN or an
 // infinity in their raw values must keep the index in force before it, where
 // converting it to an int would be undefined (on x86: the lowest int, clamped
-// to Cherry or LOBBY). JUCE's own choice parameter already turns a NaN it is
-// handed into its first choice, so this is a value stored into the raw value
-// by other means.
+// to Cherry or LOBBY). The choice parameters themselves ignore a NaN or an
+// infinity they are handed (ParameterLayout tests), so this is a value stored
+// into the raw value by other means.
 TEST (NonFiniteParameters, ChoicesKeepTheLastGoodIndex)
 {
     const std::pair<const char*, float> cases[] = { { "garnish", 4.0f }, { "room", 11.0f } }; // Honey, PENTHOUSE

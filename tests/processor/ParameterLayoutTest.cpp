@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace processor_test;
 
 namespace
@@ -100,6 +102,36 @@ TEST (ParameterLayout, NormalisedValuesMapToRawUnits)
     {
         SCOPED_TRACE (juce::String (row.id) + " at " + juce::String (row.normalised));
         EXPECT_NEAR (normalisedToRaw (processor, row.id, row.normalised), row.raw, 1.0e-5f);
+    }
+}
+
+// A host hands its value to the parameter itself; JUCE's choice would turn
+// NaN into the first choice and an infinity into an end. The choice the
+// parameter holds stays instead, in its index and in the raw value the audio
+// callback and the state read, and the next real value is followed.
+TEST (ParameterLayout, ChoicesKeepTheirIndexWhenHandedNonFiniteValues)
+{
+    const std::pair<const char*, float> cases[] = { { "garnish", 2.0f }, { "room", 3.0f } }; // Lemon, ALLEY
+    const float nonFinite[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity() };
+
+    for (const auto& [id, index] : cases)
+    {
+        for (const auto bad : nonFinite)
+        {
+            SCOPED_TRACE (testing::Message() << id << " " << bad);
+            TavroAudioProcessor processor;
+            auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id));
+            ASSERT_NE (choice, nullptr);
+
+            setNormalised (processor, id, choice->convertTo0to1 (index));
+            setNormalised (processor, id, bad);
+            EXPECT_EQ (choice->getIndex(), static_cast<int> (index));
+            EXPECT_EQ (raw (processor, id), index);
+
+            setNormalised (processor, id, 1.0f);
+            EXPECT_EQ (choice->getIndex(), choice->choices.size() - 1);
+        }
     }
 }
 

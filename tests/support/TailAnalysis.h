@@ -72,21 +72,24 @@ namespace tail_analysis
 
     // Spectral centroid in Hz of channel `ch` over `length` samples from
     // `start`, counting only frequencies below `limit`: the mean of Hann
-    // windowed power spectra of 2^order-sample frames at half overlap.
+    // windowed power spectra of frames at half overlap. A frame lasts about a
+    // sixth of a second at every rate (8192 samples at 44.1 and 48 kHz), so
+    // that renders at different rates are looked at alike.
     inline double centroid (const juce::AudioBuffer<float>& audio, int ch, int start, int length, double rate, double limit)
     {
-        constexpr int order = 13;
-        constexpr int size = 1 << order;
+        const auto order = static_cast<int> (std::ceil (std::log2 (rate / 6.0)));
+        const auto size = 1 << order;
+        const auto frameLength = static_cast<size_t> (size);
         juce::dsp::FFT fft (order);
-        juce::dsp::WindowingFunction<float> window (size, juce::dsp::WindowingFunction<float>::hann, false);
-        std::vector<double> power (size / 2, 0.0);
-        std::vector<float> frame (2 * size);
+        juce::dsp::WindowingFunction<float> window (frameLength, juce::dsp::WindowingFunction<float>::hann, false);
+        std::vector<double> power (frameLength / 2, 0.0);
+        std::vector<float> frame (2 * frameLength);
 
         for (int at = start; at + size <= start + length; at += size / 2)
         {
             std::fill (frame.begin(), frame.end(), 0.0f);
             std::copy_n (audio.getReadPointer (ch, at), size, frame.begin());
-            window.multiplyWithWindowingTable (frame.data(), size);
+            window.multiplyWithWindowingTable (frame.data(), frameLength);
             fft.performFrequencyOnlyForwardTransform (frame.data());
 
             for (size_t bin = 0; bin < power.size(); ++bin)
