@@ -6,34 +6,37 @@
 
 #include <benchmark/benchmark.h>
 
-namespace
+namespace tavro
 {
-    void registerCases (const std::vector<change_residual::Case>& cases, const char* group)
+    namespace
     {
-        for (const auto& c : cases)
+        void registerCases (const std::vector<change_residual::Case>& cases, const char* group)
         {
-            benchmark::RegisterBenchmark ((std::string ("Change/") + group + "/" + c.name).c_str(),
-                                          [c] (benchmark::State& state) {
-                change_residual::Figures figures;
+            for (const auto& c : cases)
+            {
+                benchmark::RegisterBenchmark ((std::string ("Change/") + group + "/" + c.name).c_str(),
+                                              [c] (benchmark::State& state) {
+                    change_residual::Figures figures;
 
-                for (auto _ : state)
-                    figures = change_residual::measure (c);
+                    for (auto _ : state)
+                        figures = change_residual::measure (c);
 
-                state.counters["residual_dBFS"] = figures.residualDb;
-                state.counters["residual_goal"] = c.residualGoalDb;
-                state.counters["roughness"] = figures.roughness;
-                state.counters["peak_at_s"] = figures.peakSeconds;
+                    state.counters["residual_dBFS"] = figures.residualDb;
+                    state.counters["residual_goal"] = c.residualGoalDb;
+                    state.counters["roughness"] = figures.roughness;
+                    state.counters["peak_at_s"] = figures.peakSeconds;
 
-                if (c.roughnessGoal > 0.0)
-                    state.counters["roughness_goal"] = c.roughnessGoal;
-            })->Iterations (1)
-                ->Unit (benchmark::kMillisecond);
+                    if (c.roughnessGoal > 0.0)
+                        state.counters["roughness_goal"] = c.roughnessGoal;
+                })->Iterations (1)
+                    ->Unit (benchmark::kMillisecond);
+            }
         }
-    }
 
-    const bool registered = [] {
-        registerCases (change_residual::switches(), "switch");
-        registerCases (change_residual::sweeps(), "sweep");
-        return true;
-    }();
+        const bool registered = [] {
+            registerCases (change_residual::switches(), "switch");
+            registerCases (change_residual::sweeps(), "sweep");
+            return true;
+        }();
+    }
 }

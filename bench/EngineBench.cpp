@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace tavro;
 using namespace tavro_bench;
 
 namespace

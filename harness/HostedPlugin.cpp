@@ -1,36 +1,39 @@
 #include "HostedPlugin.h"
 
-namespace HostedPlugin
+namespace tavro
 {
-    std::optional<juce::PluginDescription> describe (const juce::String& bundle, juce::String& error)
+    namespace HostedPlugin
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle);
-
-        if (found.size() != 1)
+        std::optional<juce::PluginDescription> describe (const juce::String& bundle, juce::String& error)
         {
-            error = "expected one plug-in in " + bundle + ", found " + juce::String (found.size());
-            return std::nullopt;
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, bundle);
+
+            if (found.size() != 1)
+            {
+                error = "expected one plug-in in " + bundle + ", found " + juce::String (found.size());
+                return std::nullopt;
+            }
+
+            return *found[0];
         }
 
-        return *found[0];
-    }
+        std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::String& bundle, juce::String& error,
+                                                                double sampleRate, int blockSize)
+        {
+            const auto description = describe (bundle, error);
 
-    std::unique_ptr<juce::AudioPluginInstance> instantiate (const juce::String& bundle, juce::String& error,
-                                                            double sampleRate, int blockSize)
-    {
-        const auto description = describe (bundle, error);
+            if (! description.has_value())
+                return nullptr;
 
-        if (! description.has_value())
-            return nullptr;
+            juce::VST3PluginFormat format;
+            auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
 
-        juce::VST3PluginFormat format;
-        auto instance = format.createInstanceFromDescription (*description, sampleRate, blockSize, error);
+            if (instance == nullptr)
+                error = "could not instantiate the plug-in: " + error;
 
-        if (instance == nullptr)
-            error = "could not instantiate the plug-in: " + error;
-
-        return instance;
-    }
-} // namespace HostedPlugin
+            return instance;
+        }
+    } // namespace HostedPlugin
+}

@@ -14,6 +14,8 @@
 #include <iostream>
 #include <vector>
 
+using namespace tavro;
+
 namespace juce::detail
 {
     // JUCE's Linux message loop: one round of it, as a host's loop runs it.

@@ -2,8 +2,10 @@
 
 #include <BinaryData.h>
 
-const std::array<ServedResource, 14> kResources { {
-    // clang-format off
+namespace tavro
+{
+    const std::array<ServedResource, 14> kResources { {
+        // clang-format off
     { "plugin.html",                           "plugin_html",                   "text/html" },
     { "fonts/Monoton-Regular.ttf",             "MonotonRegular_ttf",            "font/ttf" },
     { "fonts/PressStart2P-Regular.ttf",        "PressStart2PRegular_ttf",       "font/ttf" },
@@ -18,49 +20,50 @@ const std::array<ServedResource, 14> kResources { {
     { "fonts/Cinzel-Regular.ttf",              "CinzelRegular_ttf",             "font/ttf" },
     { "juce_frontend/index.js",                "index_js",                      "application/javascript" },
     { "juce_frontend/check_native_interop.js", "check_native_interop_js",       "application/javascript" },
-    // clang-format on
-} };
+        // clang-format on
+    } };
 
-namespace
-{
-    // The web view hands over the path with one leading "/"; the bare root is
-    // the page itself. Only that one "/" goes, so "//plugin.html" stays unknown.
-    juce::String normalisePath (const juce::String& path)
+    namespace
     {
-        const auto relative = path.startsWithChar ('/') ? path.substring (1) : path;
-        return relative.isEmpty() ? juce::String ("plugin.html") : relative;
-    }
-
-    bool isAscii (const juce::String& text)
-    {
-        for (auto character : text)
-            if (character > 0x7f)
-                return false;
-
-        return true;
-    }
-}
-
-std::optional<juce::WebBrowserComponent::Resource> provideResource (const juce::String& path)
-{
-    const auto requested = normalisePath (path);
-
-    if (! isAscii (requested))
-        return std::nullopt;
-
-    for (const auto& row : kResources)
-    {
-        if (requested != row.requestPath)
-            continue;
-
-        int size = 0;
-
-        if (const auto* bytes = BinaryData::getNamedResource (row.identifier, size))
+        // The web view hands over the path with one leading "/"; the bare root is
+        // the page itself. Only that one "/" goes, so "//plugin.html" stays unknown.
+        juce::String normalisePath (const juce::String& path)
         {
-            const auto* first = reinterpret_cast<const std::byte*> (bytes);
-            return juce::WebBrowserComponent::Resource { { first, first + size }, row.mimeType };
+            const auto relative = path.startsWithChar ('/') ? path.substring (1) : path;
+            return relative.isEmpty() ? juce::String ("plugin.html") : relative;
+        }
+
+        bool isAscii (const juce::String& text)
+        {
+            for (auto character : text)
+                if (character > 0x7f)
+                    return false;
+
+            return true;
         }
     }
 
-    return std::nullopt;
+    std::optional<juce::WebBrowserComponent::Resource> provideResource (const juce::String& path)
+    {
+        const auto requested = normalisePath (path);
+
+        if (! isAscii (requested))
+            return std::nullopt;
+
+        for (const auto& row : kResources)
+        {
+            if (requested != row.requestPath)
+                continue;
+
+            int size = 0;
+
+            if (const auto* bytes = BinaryData::getNamedResource (row.identifier, size))
+            {
+                const auto* first = reinterpret_cast<const std::byte*> (bytes);
+                return juce::WebBrowserComponent::Resource { { first, first + size }, row.mimeType };
+            }
+        }
+
+        return std::nullopt;
+    }
 }

@@ -1,40 +1,43 @@
 #include "HostParameters.h"
 
-HostParameters::HostParameters (juce::AudioProcessorValueTreeState& state)
-    : apvts (state)
+namespace tavro
 {
-}
-
-HostParameters::~HostParameters()
-{
-    endAllGestures();
-}
-
-void HostParameters::beginGesture (const juce::String& id)
-{
-    if (isGestureOpen (id))
-        return;
-
-    if (auto* param = apvts.getParameter (id))
+    HostParameters::HostParameters (juce::AudioProcessorValueTreeState& state)
+        : apvts (state)
     {
-        open.add (id);
-        param->beginChangeGesture();
     }
-}
 
-void HostParameters::endGesture (const juce::String& id)
-{
-    if (! open.contains (id))
-        return;
+    HostParameters::~HostParameters()
+    {
+        endAllGestures();
+    }
 
-    open.removeString (id);
+    void HostParameters::beginGesture (const juce::String& id)
+    {
+        if (isGestureOpen (id))
+            return;
 
-    if (auto* param = apvts.getParameter (id))
-        param->endChangeGesture();
-}
+        if (auto* param = apvts.getParameter (id))
+        {
+            open.add (id);
+            param->beginChangeGesture();
+        }
+    }
 
-void HostParameters::endAllGestures()
-{
-    while (! open.isEmpty())
-        endGesture (open[open.size() - 1]);
+    void HostParameters::endGesture (const juce::String& id)
+    {
+        if (! open.contains (id))
+            return;
+
+        open.removeString (id);
+
+        if (auto* param = apvts.getParameter (id))
+            param->endChangeGesture();
+    }
+
+    void HostParameters::endAllGestures()
+    {
+        while (! open.isEmpty())
+            endGesture (open[open.size() - 1]);
+    }
 }

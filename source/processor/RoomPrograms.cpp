@@ -2,7 +2,9 @@
 
 #include "ParameterIDs.h"
 
-// clang-format off
+namespace tavro
+{
+    // clang-format off
 const std::array<TavroAudioProcessor::RoomInfo, 13> TavroAudioProcessor::rooms {{
     //  name          size   decay  tone   mix
     { "LOBBY",        0.55f, 0.48f, 0.6f,  0.28f },
@@ -19,61 +21,61 @@ const std::array<TavroAudioProcessor::RoomInfo, 13> TavroAudioProcessor::rooms {
     { "PENTHOUSE",    0.82f, 0.72f, 0.75f, 0.32f },
     { "THE VOID",     0.96f, 0.97f, 0.12f, 0.42f },
 }};
-// clang-format on
+    // clang-format on
 
-int TavroAudioProcessor::numRooms() { return static_cast<int> (rooms.size()); }
+    int TavroAudioProcessor::numRooms() { return static_cast<int> (rooms.size()); }
 
-juce::String TavroAudioProcessor::roomLabel (int index)
-{
-    const auto r = juce::jlimit (0, numRooms() - 1, index);
-    return juce::String::formatted ("%02d ", r + 1) + rooms[static_cast<size_t> (r)].name;
-}
-
-int TavroAudioProcessor::getNumPrograms() { return numRooms(); }
-
-int TavroAudioProcessor::getCurrentProgram() { return currentRoom; }
-
-void TavroAudioProcessor::setCurrentProgram (int index)
-{
-    // Compared before clamping: asking for 13 while at 12 reloads THE VOID.
-    if (index == currentRoom)
+    juce::String TavroAudioProcessor::roomLabel (int index)
     {
-        programRequest.settleOn (index);
-        return;
+        const auto r = juce::jlimit (0, numRooms() - 1, index);
+        return juce::String::formatted ("%02d ", r + 1) + rooms[static_cast<size_t> (r)].name;
     }
 
-    switch (programRequest.ask (index))
+    int TavroAudioProcessor::getNumPrograms() { return numRooms(); }
+
+    int TavroAudioProcessor::getCurrentProgram() { return currentRoom; }
+
+    void TavroAudioProcessor::setCurrentProgram (int index)
     {
-        case ProgramRequest::Answer::loadNow:
-            loadProgram (index);
-            break;
-        case ProgramRequest::Answer::waits:
-            break;
-        case ProgramRequest::Answer::dropped:
-            // The host shows the program it asked for; tell it the room again.
-            programDisplay.retell();
-            break;
+        // Compared before clamping: asking for 13 while at 12 reloads THE VOID.
+        if (index == currentRoom)
+        {
+            programRequest.settleOn (index);
+            return;
+        }
+
+        switch (programRequest.ask (index))
+        {
+            case ProgramRequest::Answer::loadNow:
+                loadProgram (index);
+                break;
+            case ProgramRequest::Answer::waits:
+                break;
+            case ProgramRequest::Answer::dropped:
+                // The host shows the program it asked for; tell it the room again.
+                programDisplay.retell();
+                break;
+        }
     }
+
+    void TavroAudioProcessor::loadProgram (int index)
+    {
+        const auto r = juce::jlimit (0, numRooms() - 1, index);
+        currentRoom = r;
+
+        const auto& room = rooms[static_cast<size_t> (r)];
+        const std::pair<const char*, float> presets[] { { param::size, room.size }, { param::decay, room.decay }, { param::tone, room.tone }, { param::mix, room.mix } };
+
+        for (const auto& [id, value] : presets)
+            if (auto* param = apvts.getParameter (id))
+                param->setValueNotifyingHost (value);
+
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (param::room)))
+            if (choice->getIndex() != r)
+                choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (r)));
+    }
+
+    const juce::String TavroAudioProcessor::getProgramName (int index) { return roomLabel (index); }
+
+    void TavroAudioProcessor::changeProgramName (int, const juce::String&) {}
 }
-
-void TavroAudioProcessor::loadProgram (int index)
-{
-    const auto r = juce::jlimit (0, numRooms() - 1, index);
-    currentRoom = r;
-
-    const auto& room = rooms[static_cast<size_t> (r)];
-    namespace param = tavro::param;
-    const std::pair<const char*, float> presets[] { { param::size, room.size }, { param::decay, room.decay }, { param::tone, room.tone }, { param::mix, room.mix } };
-
-    for (const auto& [id, value] : presets)
-        if (auto* param = apvts.getParameter (id))
-            param->setValueNotifyingHost (value);
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (apvts.getParameter (tavro::param::room)))
-        if (choice->getIndex() != r)
-            choice->setValueNotifyingHost (choice->convertTo0to1 (static_cast<float> (r)));
-}
-
-const juce::String TavroAudioProcessor::getProgramName (int index) { return roomLabel (index); }
-
-void TavroAudioProcessor::changeProgramName (int, const juce::String&) {}

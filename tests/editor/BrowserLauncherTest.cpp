@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace tavro;
+
 namespace
 {
     // Points PATH at a folder of the test's own for as long as it lives.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 TEST (EditorRules, NavigationStaysOnTheEmbeddedPage)
 {
     const auto root = juce::WebBrowserComponent::getResourceProviderRoot();

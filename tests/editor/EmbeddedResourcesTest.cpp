@@ -6,6 +6,8 @@
 #include <cstring>
 #include <set>
 
+using namespace tavro;
+
 namespace
 {
     juce::MemoryBlock bytesOf (const juce::WebBrowserComponent::Resource& resource)

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+using namespace tavro;
 using namespace processor_test;
 
 namespace

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace tavro;
+
 namespace
 {
     using Args = NativeFunctions::Args;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavro;
+
 namespace
 {
     using Args = NativeFunctions::Args;

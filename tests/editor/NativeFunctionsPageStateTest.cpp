@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace tavro;
+
 namespace
 {
     juce::var slotObject (juce::var room, juce::var size, juce::var decay, juce::var tone, juce::var mix)

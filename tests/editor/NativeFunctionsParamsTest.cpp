@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using namespace tavro;
 using namespace processor_test;
 
 namespace

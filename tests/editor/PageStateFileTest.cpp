@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavro;
+
 namespace
 {
     using Args = NativeFunctions::Args;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 TEST (ServedFonts, EachFaceIsCutDownAndStillAFont)
 {
     const auto fontDir = juce::File (TAVRO_SOURCE_DIR).getChildFile ("resources");

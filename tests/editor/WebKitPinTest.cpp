@@ -6,6 +6,8 @@
 #if JUCE_LINUX
 #include <dlfcn.h>
 
+using namespace tavro;
+
 // Whatever else opens and closes WebKitGTK later (JUCE does, at shutdown),
 // the libraries must stay mapped for the rest of the process.
 TEST (WebKitPin, LibrariesStayLoadedAfterEveryOtherHandleCloses)

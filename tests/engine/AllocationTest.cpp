@@ -8,6 +8,7 @@
 #include <new>
 #include <thread>
 
+using namespace tavro;
 using namespace engine_test;
 
 namespace

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+using namespace tavro;
 using namespace engine_test;
 
 namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 namespace
 {
     constexpr double rate = 1000.0;

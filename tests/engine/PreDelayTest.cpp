@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 namespace
 {
     constexpr double rate = 48000.0;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
 using namespace engine_test;
 
 namespace

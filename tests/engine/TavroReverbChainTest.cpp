@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 
+using namespace tavro;
+
 using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
 using namespace engine_test;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
 using namespace engine_test;
 

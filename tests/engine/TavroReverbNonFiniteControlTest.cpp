@@ -7,6 +7,7 @@
 
 #include <limits>
 
+using namespace tavro;
 using namespace engine_test;
 
 TEST (TavroReverbNonFiniteControls, KeepTheLastGoodValue)

@@ -45,6 +45,7 @@
 #include <optional>
 #include <string>
 
+using namespace tavro;
 using namespace engine_test;
 
 namespace

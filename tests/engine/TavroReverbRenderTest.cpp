@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 
+using namespace tavro;
 using namespace engine_test;
 
 namespace

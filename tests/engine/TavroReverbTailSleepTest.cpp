@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
 using namespace engine_test;
 
 namespace

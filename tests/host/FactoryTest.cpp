@@ -12,6 +12,8 @@
 #include <array>
 #include <cstring>
 
+using namespace tavro;
+
 namespace
 {
     using namespace Steinberg;

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace tavro;
+
 namespace
 {
     int countHelperFiles()

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 namespace
 {
     class HostedInstance : public ::testing::Test

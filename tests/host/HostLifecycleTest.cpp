@@ -5,6 +5,8 @@
 
 #include <malloc.h>
 
+using namespace tavro;
+
 namespace
 {
     // Heap bytes in use in the whole process.

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+using namespace tavro;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tavro;
+
 namespace
 {
     enum Index

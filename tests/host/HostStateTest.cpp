@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 namespace
 {
     std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)

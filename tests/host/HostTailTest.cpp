@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace tavro;
+
 namespace
 {
     constexpr double sampleRate = 48000.0;

@@ -2,35 +2,38 @@
 
 #include <gtest/gtest.h>
 
-namespace HostedTavro
+namespace tavro
 {
-    juce::String bundlePath()
+    namespace HostedTavro
     {
-        return TAVRO_VST3_BUNDLE;
-    }
-
-    juce::PluginDescription describe()
-    {
-        juce::String error;
-        const auto description = HostedPlugin::describe (bundlePath(), error);
-
-        if (! description.has_value())
+        juce::String bundlePath()
         {
-            ADD_FAILURE() << error;
-            return {};
+            return TAVRO_VST3_BUNDLE;
         }
 
-        return *description;
-    }
+        juce::PluginDescription describe()
+        {
+            juce::String error;
+            const auto description = HostedPlugin::describe (bundlePath(), error);
 
-    std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate, int blockSize)
-    {
-        juce::String error;
-        auto instance = HostedPlugin::instantiate (bundlePath(), error, sampleRate, blockSize);
+            if (! description.has_value())
+            {
+                ADD_FAILURE() << error;
+                return {};
+            }
 
-        if (instance == nullptr)
-            ADD_FAILURE() << error;
+            return *description;
+        }
 
-        return instance;
-    }
-} // namespace HostedTavro
+        std::unique_ptr<juce::AudioPluginInstance> instantiate (double sampleRate, int blockSize)
+        {
+            juce::String error;
+            auto instance = HostedPlugin::instantiate (bundlePath(), error, sampleRate, blockSize);
+
+            if (instance == nullptr)
+                ADD_FAILURE() << error;
+
+            return instance;
+        }
+    } // namespace HostedTavro
+}

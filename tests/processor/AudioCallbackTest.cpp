@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+using namespace tavro;
 using namespace processor_test;
 using engine_test::noise;
 

@@ -7,6 +7,7 @@
 
 #include <limits>
 
+using namespace tavro;
 using namespace processor_test;
 
 namespace

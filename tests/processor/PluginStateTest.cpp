@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+using namespace tavro;
 using namespace processor_test;
 
 namespace

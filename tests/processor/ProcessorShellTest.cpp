@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 namespace
 {
     using Set = juce::AudioChannelSet;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace tavro;
+
 TEST (ProcessorThreads, ProgramsAndRestoresOnTheMessageThreadWhileAudioRuns)
 {
     TavroAudioProcessor source;

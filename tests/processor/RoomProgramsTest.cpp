@@ -6,6 +6,7 @@
 
 #include <thread>
 
+using namespace tavro;
 using namespace processor_test;
 
 TEST (RoomPrograms, TableHoldsThirteenRoomsInOrder)

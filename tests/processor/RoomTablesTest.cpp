@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+using namespace tavro;
+
 TEST (RoomTables, NamesLabelsProgramsAndBothTablesAgree)
 {
     const auto& rooms = TavroAudioProcessor::rooms;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavro;
+
 namespace
 {
     void expectWithinGoals (const std::vector<change_residual::Case>& cases)

@@ -4,51 +4,54 @@
 #include <cerrno>
 #include <cstddef>
 
-namespace
+namespace tavro
 {
-    // Plain integers, so reading them inside the allocator never allocates.
-    thread_local int armedOnThisThread = 0;
-    thread_local long countOnThisThread = 0;
-    std::atomic<int> armedEverywhere { 0 };
-    std::atomic<long> countEverywhere { 0 };
-
-    long currentCount (AllocationCounter::Threads threads)
+    namespace
     {
-        return threads == AllocationCounter::Threads::all ? countEverywhere.load() : countOnThisThread;
+        // Plain integers, so reading them inside the allocator never allocates.
+        thread_local int armedOnThisThread = 0;
+        thread_local long countOnThisThread = 0;
+        std::atomic<int> armedEverywhere { 0 };
+        std::atomic<long> countEverywhere { 0 };
+
+        long currentCount (AllocationCounter::Threads threads)
+        {
+            return threads == AllocationCounter::Threads::all ? countEverywhere.load() : countOnThisThread;
+        }
     }
-}
 
-AllocationCounter::Scope::Scope (Threads threadsToCount)
-    : threads (threadsToCount)
-{
-    if (threads == Threads::all)
-        ++armedEverywhere;
-    else
-        ++armedOnThisThread;
+    AllocationCounter::Scope::Scope (Threads threadsToCount)
+        : threads (threadsToCount)
+    {
+        if (threads == Threads::all)
+            ++armedEverywhere;
+        else
+            ++armedOnThisThread;
 
-    start = currentCount (threads);
-}
+        start = currentCount (threads);
+    }
 
-AllocationCounter::Scope::~Scope()
-{
-    if (threads == Threads::all)
-        --armedEverywhere;
-    else
-        --armedOnThisThread;
-}
+    AllocationCounter::Scope::~Scope()
+    {
+        if (threads == Threads::all)
+            --armedEverywhere;
+        else
+            --armedOnThisThread;
+    }
 
-long AllocationCounter::Scope::count() const
-{
-    return currentCount (threads) - start;
-}
+    long AllocationCounter::Scope::count() const
+    {
+        return currentCount (threads) - start;
+    }
 
-void AllocationCounter::noteAllocation() noexcept
-{
-    if (armedOnThisThread > 0)
-        ++countOnThisThread;
+    void AllocationCounter::noteAllocation() noexcept
+    {
+        if (armedOnThisThread > 0)
+            ++countOnThisThread;
 
-    if (armedEverywhere.load() > 0)
-        ++countEverywhere;
+        if (armedEverywhere.load() > 0)
+            ++countEverywhere;
+    }
 }
 
 // Sanitizers bring their own allocator; under them nothing is counted.
@@ -65,25 +68,25 @@ extern "C"
 
     void* malloc (std::size_t size)
     {
-        AllocationCounter::noteAllocation();
+        tavro::AllocationCounter::noteAllocation();
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        AllocationCounter::noteAllocation();
+        tavro::AllocationCounter::noteAllocation();
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* pointer, std::size_t size)
     {
-        AllocationCounter::noteAllocation();
+        tavro::AllocationCounter::noteAllocation();
         return __libc_realloc (pointer, size);
     }
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        AllocationCounter::noteAllocation();
+        tavro::AllocationCounter::noteAllocation();
         return __libc_memalign (alignment, size);
     }
 

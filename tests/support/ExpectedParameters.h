@@ -1,20 +1,22 @@
 #pragma once
 
-// The twelve host parameters as a host must see them after creation, written
-// out by hand so that tests check the layout rather than restate it: the
-// processor's tests and the host-level tests read the same rows.
-struct ExpectedParameter
+namespace tavro
 {
-    const char* id;
-    const char* name;
-    const char* label;
-    float rawDefault;
-    float normalisedDefault;
-    const char* defaultText;
-};
+    // The twelve host parameters as a host must see them after creation, written
+    // out by hand so that tests check the layout rather than restate it: the
+    // processor's tests and the host-level tests read the same rows.
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* name;
+        const char* label;
+        float rawDefault;
+        float normalisedDefault;
+        const char* defaultText;
+    };
 
-inline constexpr ExpectedParameter kExpectedParameters[] {
-    // clang-format off
+    inline constexpr ExpectedParameter kExpectedParameters[] {
+        // clang-format off
     //  id           name          label   raw    normalised  text
     { "size",      "Size",       "%",    0.6f,  0.6f,       "0.60" },
     { "decay",     "Decay",      "%",    0.6f,  0.6f,       "0.60" },
@@ -28,5 +30,6 @@ inline constexpr ExpectedParameter kExpectedParameters[] {
     { "room",      "Room",       "",     6.0f,  0.5f,       "07 RED ROOM" },
     { "bypass",    "Bypass",     "",     0.0f,  0.0f,       "Off" },
     { "output",    "Output",     " dB",  0.0f,  0.5f,       "0.0" },
-    // clang-format on
-};
+        // clang-format on
+    };
+}

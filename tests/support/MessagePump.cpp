@@ -8,24 +8,27 @@ namespace juce::detail
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-void pumpMessagesFor (int milliseconds)
+namespace tavro
 {
-    pumpUntil ([] { return false; }, milliseconds);
-}
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-
-    for (;;)
+    void pumpMessagesFor (int milliseconds)
     {
-        if (condition())
-            return true;
+        pumpUntil ([] { return false; }, milliseconds);
+    }
 
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            return false;
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 
-        if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+        for (;;)
+        {
+            if (condition())
+                return true;
+
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+                return false;
+
+            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
     }
 }

@@ -6,69 +6,72 @@
 
 #include <unistd.h>
 
-// Redirects the process's standard error (file descriptor 2) into a temporary
-// file until finish() or destruction, so a test can read exactly what was
-// written there. A file rather than a pipe: a long write cannot block.
-class StandardErrorCapture
+namespace tavro
 {
-public:
-    StandardErrorCapture()
-        : file (std::tmpfile())
+    // Redirects the process's standard error (file descriptor 2) into a temporary
+    // file until finish() or destruction, so a test can read exactly what was
+    // written there. A file rather than a pipe: a long write cannot block.
+    class StandardErrorCapture
     {
-        std::cerr.flush();
-        std::fflush (stderr);
-
-        if (file != nullptr)
+    public:
+        StandardErrorCapture()
+            : file (std::tmpfile())
         {
-            savedDescriptor = ::dup (2);
-            ::dup2 (::fileno (file), 2);
+            std::cerr.flush();
+            std::fflush (stderr);
+
+            if (file != nullptr)
+            {
+                savedDescriptor = ::dup (2);
+                ::dup2 (::fileno (file), 2);
+            }
         }
-    }
 
-    ~StandardErrorCapture()
-    {
-        restore();
+        ~StandardErrorCapture()
+        {
+            restore();
 
-        if (file != nullptr)
-            std::fclose (file);
-    }
+            if (file != nullptr)
+                std::fclose (file);
+        }
 
-    // Ends the capture and returns everything written meanwhile.
-    std::string finish()
-    {
-        restore();
+        // Ends the capture and returns everything written meanwhile.
+        std::string finish()
+        {
+            restore();
 
-        std::string text;
+            std::string text;
 
-        if (file == nullptr)
+            if (file == nullptr)
+                return text;
+
+            std::rewind (file);
+
+            char buffer[4096];
+
+            for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
+                text.append (buffer, n);
+
             return text;
+        }
 
-        std::rewind (file);
+    private:
+        void restore()
+        {
+            if (savedDescriptor < 0)
+                return;
 
-        char buffer[4096];
+            std::cerr.flush();
+            std::fflush (stderr);
+            ::dup2 (savedDescriptor, 2);
+            ::close (savedDescriptor);
+            savedDescriptor = -1;
+        }
 
-        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), file)) > 0;)
-            text.append (buffer, n);
+        std::FILE* file = nullptr;
+        int savedDescriptor = -1;
 
-        return text;
-    }
-
-private:
-    void restore()
-    {
-        if (savedDescriptor < 0)
-            return;
-
-        std::cerr.flush();
-        std::fflush (stderr);
-        ::dup2 (savedDescriptor, 2);
-        ::close (savedDescriptor);
-        savedDescriptor = -1;
-    }
-
-    std::FILE* file = nullptr;
-    int savedDescriptor = -1;
-
-    StandardErrorCapture (const StandardErrorCapture&) = delete;
-    StandardErrorCapture& operator= (const StandardErrorCapture&) = delete;
-};
+        StandardErrorCapture (const StandardErrorCapture&) = delete;
+        StandardErrorCapture& operator= (const StandardErrorCapture&) = delete;
+    };
+}

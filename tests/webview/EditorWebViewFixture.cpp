@@ -4,56 +4,58 @@
 
 #include <cstdlib>
 
-namespace webview_test
+namespace tavro
 {
-    X11Screen* screen = nullptr;
-
-    // The page-state file lives in the user's application-data folder, which
-    // JUCE finds through HOME on Linux; WebKit keeps its own data under the
-    // XDG folders, and JUCE its helper files under TMPDIR. All of them point
-    // into one throw-away folder, set before any test reads them.
-    class IsolatedUserFolders : public ::testing::Environment
+    namespace webview_test
     {
-    public:
-        void SetUp() override
+        X11Screen* screen = nullptr;
+
+        // The page-state file lives in the user's application-data folder, which
+        // JUCE finds through HOME on Linux; WebKit keeps its own data under the
+        // XDG folders, and JUCE its helper files under TMPDIR. All of them point
+        // into one throw-away folder, set before any test reads them.
+        class IsolatedUserFolders : public ::testing::Environment
         {
-            root = juce::File::createTempFile ("tavro-editor-tests");
-            ASSERT_TRUE (root.createDirectory());
-
-            const std::pair<const char*, const char*> folders[] = {
-                { "HOME", "home" },
-                { "XDG_CONFIG_HOME", "home/.config" },
-                { "XDG_DATA_HOME", "home/.local/share" },
-                { "XDG_CACHE_HOME", "home/.cache" },
-                { "TMPDIR", "tmp" },
-            };
-
-            for (const auto& [variable, folder] : folders)
+        public:
+            void SetUp() override
             {
-                const auto path = root.getChildFile (folder);
-                ASSERT_TRUE (path.createDirectory());
-                setenv (variable, path.getFullPathName().toRawUTF8(), 1);
+                root = juce::File::createTempFile ("tavro-editor-tests");
+                ASSERT_TRUE (root.createDirectory());
+
+                const std::pair<const char*, const char*> folders[] = {
+                    { "HOME", "home" },
+                    { "XDG_CONFIG_HOME", "home/.config" },
+                    { "XDG_DATA_HOME", "home/.local/share" },
+                    { "XDG_CACHE_HOME", "home/.cache" },
+                    { "TMPDIR", "tmp" },
+                };
+
+                for (const auto& [variable, folder] : folders)
+                {
+                    const auto path = root.getChildFile (folder);
+                    ASSERT_TRUE (path.createDirectory());
+                    setenv (variable, path.getFullPathName().toRawUTF8(), 1);
+                }
+
+                screen = new X11Screen();
             }
 
-            screen = new X11Screen();
-        }
+            void TearDown() override
+            {
+                delete screen;
+                screen = nullptr;
+                root.deleteRecursively();
+            }
 
-        void TearDown() override
-        {
-            delete screen;
-            screen = nullptr;
-            root.deleteRecursively();
-        }
+        private:
+            juce::File root;
+        };
 
-    private:
-        juce::File root;
-    };
+        [[maybe_unused]] auto* const isolatedUserFolders = ::testing::AddGlobalTestEnvironment (new IsolatedUserFolders);
 
-    [[maybe_unused]] auto* const isolatedUserFolders = ::testing::AddGlobalTestEnvironment (new IsolatedUserFolders);
-
-    // Drives the page the way a user's gesture does: set the control, then
-    // fire the event the page listens to.
-    const char* const kDriver = R"js(
+        // Drives the page the way a user's gesture does: set the control, then
+        // fire the event the page listens to.
+        const char* const kDriver = R"js(
         window.__drive = {
             range (selector, value) {
                 const input = document.querySelector(selector);
@@ -122,20 +124,21 @@ namespace webview_test
         true;
     )js";
 
-    // The calls the page made to one native function since the driver was
-    // installed, as JSON text of their argument arrays.
-    juce::String callsTo (const juce::String& name)
-    {
-        return "JSON.stringify(window.__calls.filter(c => c.name === '" + name + "').map(c => c.params))";
-    }
+        // The calls the page made to one native function since the driver was
+        // installed, as JSON text of their argument arrays.
+        juce::String callsTo (const juce::String& name)
+        {
+            return "JSON.stringify(window.__calls.filter(c => c.name === '" + name + "').map(c => c.params))";
+        }
 
-    juce::String near (const juce::String& expression, double value, double tolerance)
-    {
-        return "Math.abs(Number(" + expression + ") - (" + juce::String (value) + ")) <= " + juce::String (tolerance);
-    }
+        juce::String near (const juce::String& expression, double value, double tolerance)
+        {
+            return "Math.abs(Number(" + expression + ") - (" + juce::String (value) + ")) <= " + juce::String (tolerance);
+        }
 
-    juce::String sliderValue (const juce::String& attribute, const juce::String& name)
-    {
-        return "document.querySelector('input[type=\"range\"][" + attribute + "=\"" + name + "\"]').value";
+        juce::String sliderValue (const juce::String& attribute, const juce::String& name)
+        {
+            return "document.querySelector('input[type=\"range\"][" + attribute + "=\"" + name + "\"]').value";
+        }
     }
 }

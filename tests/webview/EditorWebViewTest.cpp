@@ -13,6 +13,8 @@
 #include <tuple>
 #include <unistd.h>
 
+using namespace tavro;
+
 using processor_test::raw;
 using processor_test::setRaw;
 using namespace webview_test;

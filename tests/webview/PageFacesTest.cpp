@@ -5,6 +5,7 @@
 
 #include <map>
 
+using namespace tavro;
 using namespace webview_test;
 
 namespace

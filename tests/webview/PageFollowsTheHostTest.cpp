@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+using namespace tavro;
 using namespace processor_test;
 using namespace webview_test;
 

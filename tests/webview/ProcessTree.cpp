@@ -4,65 +4,68 @@
 
 #include <map>
 
-namespace
+namespace tavro
 {
-    // pid -> parent pid for every process visible now. The parent is the
-    // fourth field of /proc/<pid>/stat, after the command name in brackets
-    // (which may itself hold spaces and brackets, hence the last ')').
-    std::multimap<int, int> childrenByParent()
+    namespace
     {
-        std::multimap<int, int> children;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        // pid -> parent pid for every process visible now. The parent is the
+        // fourth field of /proc/<pid>/stat, after the command name in brackets
+        // (which may itself hold spaces and brackets, hence the last ')').
+        std::multimap<int, int> childrenByParent()
         {
-            const auto name = entry.getFile().getFileName();
+            std::multimap<int, int> children;
 
-            if (! name.containsOnly ("0123456789"))
-                continue;
+            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+            {
+                const auto name = entry.getFile().getFileName();
 
-            const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+                if (! name.containsOnly ("0123456789"))
+                    continue;
 
-            if (fields.size() > 2)
-                children.emplace (fields[2].getIntValue(), name.getIntValue());
+                const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+                const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+
+                if (fields.size() > 2)
+                    children.emplace (fields[2].getIntValue(), name.getIntValue());
+            }
+
+            return children;
+        }
+    }
+
+    std::set<int> descendantProcesses (int pid)
+    {
+        const auto children = childrenByParent();
+        std::set<int> found;
+        std::vector<int> toVisit { pid };
+
+        while (! toVisit.empty())
+        {
+            const auto parent = toVisit.back();
+            toVisit.pop_back();
+
+            for (auto [it, end] = children.equal_range (parent); it != end; ++it)
+                if (found.insert (it->second).second)
+                    toVisit.push_back (it->second);
         }
 
-        return children;
+        return found;
     }
-}
 
-std::set<int> descendantProcesses (int pid)
-{
-    const auto children = childrenByParent();
-    std::set<int> found;
-    std::vector<int> toVisit { pid };
-
-    while (! toVisit.empty())
+    std::set<int> stillRunning (const std::set<int>& pids)
     {
-        const auto parent = toVisit.back();
-        toVisit.pop_back();
+        std::set<int> alive;
 
-        for (auto [it, end] = children.equal_range (parent); it != end; ++it)
-            if (found.insert (it->second).second)
-                toVisit.push_back (it->second);
+        for (const auto pid : pids)
+        {
+            // A zombie has been reaped by nobody yet, but it runs no more code.
+            const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+            const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().substring (0, 1);
+
+            if (state.isNotEmpty() && state != "Z")
+                alive.insert (pid);
+        }
+
+        return alive;
     }
-
-    return found;
-}
-
-std::set<int> stillRunning (const std::set<int>& pids)
-{
-    std::set<int> alive;
-
-    for (const auto pid : pids)
-    {
-        // A zombie has been reaped by nobody yet, but it runs no more code.
-        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().substring (0, 1);
-
-        if (state.isNotEmpty() && state != "Z")
-            alive.insert (pid);
-    }
-
-    return alive;
 }
