@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ namespace
     constexpr auto kInf = std::numeric_limits<double>::infinity();
 
     Log gesture (const std::string& id) { return { "begin " + id, "set " + id, "end " + id }; }
+
+    // One gesture after another, in the order given.
+    Log gestures (std::initializer_list<const char*> ids)
+    {
+        Log log;
+
+        for (const auto* id : ids)
+            for (auto& entry : gesture (id))
+                log.push_back (std::move (entry));
+
+        return log;
+    }
 
     juce::var makeObject()
     {
@@ -124,10 +137,7 @@ TEST (SetParam, NotifiesTheHostEvenWhenTheValueIsUnchanged)
     NativeFunctions::setParam (plugin.params, args ("bypass", 0));
     NativeFunctions::setParam (plugin.params, args ("bypass", 0));
 
-    const auto once = gesture ("bypass");
-    Log twice = once;
-    twice.insert (twice.end(), once.begin(), once.end());
-    EXPECT_EQ (plugin.host.entries, twice);
+    EXPECT_EQ (plugin.host.entries, gestures ({ "bypass", "bypass" }));
     EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
 }
 
@@ -338,10 +348,7 @@ TEST (StepRoom, QuickCallsStepOneAfterAnother)
     NativeFunctions::stepRoom (plugin.params, args());
 
     EXPECT_EQ (raw (plugin.processor, "room"), 5.0f);
-    auto expected = gesture ("room");
-    for (const auto& entry : gesture ("room"))
-        expected.push_back (entry);
-    EXPECT_EQ (plugin.host.entries, expected);
+    EXPECT_EQ (plugin.host.entries, gestures ({ "room", "room" }));
 }
 
 // The "b" key's flip is a gesture of its own, like any change from the page.
@@ -355,10 +362,7 @@ TEST (ToggleBypass, FlipsInOneGestureAndIgnoresArguments)
     EXPECT_TRUE (NativeFunctions::toggleBypass (plugin.params, args (true, 1, "on")).isVoid());
     EXPECT_EQ (raw (plugin.processor, "bypass"), 0.0f);
 
-    auto expected = gesture ("bypass");
-    for (const auto& entry : gesture ("bypass"))
-        expected.push_back (entry);
-    EXPECT_EQ (plugin.host.entries, expected);
+    EXPECT_EQ (plugin.host.entries, gestures ({ "bypass", "bypass" }));
 }
 
 TEST (LoadPreset, SelectsTheRoomFirstThenFourGesturesInTurn)
@@ -373,12 +377,7 @@ TEST (LoadPreset, SelectsTheRoomFirstThenFourGesturesInTurn)
     EXPECT_FLOAT_EQ (raw (plugin.processor, "tone"), 0.5f);
     EXPECT_FLOAT_EQ (raw (plugin.processor, "mix"), 0.25f);
 
-    auto expected = gesture ("room");
-    for (const auto* id : { "size", "decay", "tone", "mix" })
-        for (const auto& entry : gesture (id))
-            expected.push_back (entry);
-
-    EXPECT_EQ (plugin.host.entries, expected);
+    EXPECT_EQ (plugin.host.entries, gestures ({ "room", "size", "decay", "tone", "mix" }));
 }
 
 TEST (LoadPreset, SetsTheValuesEvenWhenTheRoomIsAlreadySelected)
