@@ -260,20 +260,15 @@ TEST (PluginState, RestoredRoomReachesTheEngineAtTheFirstBlock)
     const auto block = writeState (source); // "room" 10, but "currentRoom" still 6
 
     TavroAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
-    juce::AudioBuffer<float> audio (2, 256);
-    juce::MidiBuffer midi;
-    audio.clear();
-    processor.processBlock (audio, midi);
+    prepareAt48k (processor, 256);
+    playSilentBlock (processor, 256);
     ASSERT_EQ (processor.reverb.roomIndex.load(), 6);
 
     restore (processor, block);
     EXPECT_EQ (processor.getCurrentProgram(), 6);
     EXPECT_EQ (processor.reverb.roomIndex.load(), 6);
 
-    audio.clear();
-    processor.processBlock (audio, midi);
+    playSilentBlock (processor, 256);
     EXPECT_EQ (processor.reverb.roomIndex.load(), 10);
     EXPECT_EQ (processor.getCurrentProgram(), 10);
 }
@@ -319,8 +314,7 @@ namespace
     // Two seconds of the same noise burst and its tail, as a host renders them.
     juce::AudioBuffer<float> renderBurst (TavroAudioProcessor& processor)
     {
-        processor.setRateAndBufferSizeDetails (48000.0, 512);
-        processor.prepareToPlay (48000.0, 512);
+        prepareAt48k (processor, 512);
         juce::AudioBuffer<float> audio (2, 96000);
         audio.clear();
         juce::Random random (21);

@@ -1,5 +1,6 @@
 // Programs and restored states arrive on the message thread while the host's
 // audio thread keeps processing. Run under ThreadSanitizer to see the races.
+#include "ProcessorTestSupport.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 using namespace tavro;
+using namespace processor_test;
 
 TEST (ProcessorThreads, ProgramsAndRestoresOnTheMessageThreadWhileAudioRuns)
 {
@@ -19,8 +21,7 @@ TEST (ProcessorThreads, ProgramsAndRestoresOnTheMessageThreadWhileAudioRuns)
     source.getStateInformation (state);
 
     TavroAudioProcessor processor;
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepareAt48k (processor, 256);
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };

@@ -142,12 +142,8 @@ TEST (RoomPrograms, CachedPointersFollowEveryChange)
 TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
 {
     const auto processOneBlock = [] (TavroAudioProcessor& p) {
-        p.setRateAndBufferSizeDetails (48000.0, 64);
-        p.prepareToPlay (48000.0, 64);
-        juce::AudioBuffer<float> audio (2, 64);
-        audio.clear();
-        juce::MidiBuffer midi;
-        p.processBlock (audio, midi);
+        prepareAt48k (p, 64);
+        playSilentBlock (p, 64);
     };
 
     TavroAudioProcessor saved;
@@ -203,12 +199,8 @@ TEST (RoomPrograms, ARestoredStateStandsWhateverOrderTheHostReselectsIn)
 TEST (RoomPrograms, AProgramAskedOnTheAudioThreadIsLoadedOnTheMessageThread)
 {
     TavroAudioProcessor p;
-    p.setRateAndBufferSizeDetails (48000.0, 64);
-    p.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> audio (2, 64);
-    juce::MidiBuffer midi;
-    audio.clear();
-    p.processBlock (audio, midi);
+    prepareAt48k (p, 64);
+    playSilentBlock (p, 64);
 
     struct Threads : juce::AudioProcessorListener
     {
@@ -227,8 +219,7 @@ TEST (RoomPrograms, AProgramAskedOnTheAudioThreadIsLoadedOnTheMessageThread)
     // already made THE VOID the current room: it must still be loaded.
     std::thread audioThread ([&] {
         p.setCurrentProgram (12);
-        audio.clear();
-        p.processBlock (audio, midi);
+        playSilentBlock (p, 64);
         p.setCurrentProgram (12);
     });
     audioThread.join();

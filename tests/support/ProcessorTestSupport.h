@@ -43,6 +43,22 @@ namespace tavro
             param->setValueNotifyingHost (param->convertTo0to1 (value));
         }
 
+        // Prepares the processor as a host does before playback at 48 kHz.
+        inline void prepareAt48k (TavroAudioProcessor& processor, int blockSize)
+        {
+            processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+            processor.prepareToPlay (48000.0, blockSize);
+        }
+
+        // Plays one block of silence, the first audio a host sends.
+        inline void playSilentBlock (TavroAudioProcessor& processor, int blockSize)
+        {
+            juce::AudioBuffer<float> audio (2, blockSize);
+            juce::MidiBuffer midi;
+            audio.clear();
+            processor.processBlock (audio, midi);
+        }
+
         // Feeds `audio` through in consecutive blocks, in place.
         inline void render (TavroAudioProcessor& processor, juce::AudioBuffer<float>& audio, int blockSize)
         {
