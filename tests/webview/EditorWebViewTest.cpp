@@ -591,6 +591,11 @@ TEST_F (EditorWebView, AHostRefreshThatChangesNothingLeavesThePageAlone)
     setRaw (processor, "garnish", 2.0f);
     setRaw (processor, "output", -3.3f);
     setRaw (processor, "bypass", 1.0f);
+    // The page's own switches and slots are asked with every refresh too.
+    processor.reverb.algorithm = 2;
+    processor.reverb.flangerOn = true;
+    processor.reverb.hyperTone = 1.7f;
+    processor.abSlots.set (0, AbSlots::Slot { 4, 0.1f, 0.2f, 0.3f, 0.4f });
 
     const auto session = openReadyEditor (processor);
     ASSERT_GE (readyMs, 0.0);

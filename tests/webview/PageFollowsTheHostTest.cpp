@@ -211,3 +211,90 @@ TEST_F (EditorWebView, ARoomClickIsNotUndoneByAnAnswerInFlight)
 
     EXPECT_EQ (shownRooms, expected);
 }
+
+// A host restores a state while the editor is open (a project reopened, an
+// undo, a preset it keeps): within one refresh the page shows the restored
+// switches and A/B slots as well as the parameters, and sends none of them
+// back, which would tell the host its project changed.
+TEST_F (EditorWebView, AStateRestoredWhileTheEditorIsOpenIsShownAndNotSentBack)
+{
+    processor.abSlots.set (1, AbSlots::Slot { 3, 0.2f, 0.3f, 0.4f, 0.5f });
+
+    TavroAudioProcessor saved;
+    saved.reverb.algorithm = 3;
+    saved.reverb.flangerOn = true;
+    saved.reverb.hyperSize = 1.5f;
+    saved.reverb.hyperMix = 1.25f;
+    saved.abSlots.set (0, AbSlots::Slot { 9, 0.7f, 0.8f, 0.25f, 0.35f });
+    setRaw (saved, "garnish", 4.0f);
+    juce::MemoryBlock state;
+    saved.getStateInformation (state);
+
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+    ASSERT_TRUE (session->evaluate ("document.getElementById('ab-recall-a').disabled && ! document.getElementById('ab-recall-b').disabled"));
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    const juce::String shown = "document.getElementById('garnish').value === '4'"
+                               " && document.getElementById('algorithm').value === '"
+                               + juce::String (TavroReverb::algorithmName (3))
+                               + "' && document.getElementById('flanger').checked"
+                                 " && "
+                               + near (sliderValue ("data-hyper", "size"), 1.5, 0.006) + " && " + near (sliderValue ("data-hyper", "mix"), 1.25, 0.006)
+                               + " && ! document.getElementById('ab-recall-a').disabled && document.getElementById('ab-recall-b').disabled";
+    EXPECT_TRUE (session->waitForScript (shown, kChangeTimeoutMs));
+
+    for (const auto* setter : { "setAlgorithm", "setFlanger", "setHyper", "setAbSlot" })
+        EXPECT_EQ (session->evaluate (callsTo (setter)).toString(), "[]") << setter;
+
+    // The recall key recalls the restored slot.
+    session->evaluate ("__drive.click('#ab-recall-a'); true");
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (raw (processor, "room") - 9.0f) < 0.5f && std::abs (raw (processor, "size") - 0.7f) < 0.001f; }, kChangeTimeoutMs));
+}
+
+// The user holds a hyper slider still while the plug-in's value is another:
+// the refresh leaves the slider where the user holds it.
+TEST_F (EditorWebView, TheRefreshDoesNotMoveAHyperSliderTheUserHolds)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    session->evaluate ("__drive.press('input[data-hyper=\"decay\"]'); __drive.move('input[data-hyper=\"decay\"]', [1.8]); true");
+    ASSERT_TRUE (pumpUntil ([this] { return std::abs (processor.reverb.hyperDecay.load() - 1.8f) < 0.001f; }, kChangeTimeoutMs));
+
+    processor.reverb.hyperDecay = 1.2f;
+    const auto before = static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'getPageState').length"));
+    ASSERT_TRUE (session->waitForScript ("window.__calls.filter(c => c.name === 'getPageState').length >= " + juce::String (before + 2), 4000));
+    pumpMessagesFor (100);
+    EXPECT_TRUE (session->evaluate (near (sliderValue ("data-hyper", "decay"), 1.8, 0.006)));
+
+    // Let go, it shows the plug-in's value again.
+    session->evaluate ("__drive.release(); true");
+    EXPECT_TRUE (session->waitForScript (near (sliderValue ("data-hyper", "decay"), 1.2, 0.006), kChangeTimeoutMs));
+}
+
+// A slot stored just before a refresh is asked: the refresh's answer holds
+// the old, empty slot, and must not show it again, not even for a moment.
+TEST_F (EditorWebView, AStoredSlotIsNotUndoneByAnAnswerInFlight)
+{
+    const auto session = openReadyEditor (processor);
+    ASSERT_GE (readyMs, 0.0);
+
+    session->evaluate (R"js(
+        window.__recallShown = [];
+        const recall = document.getElementById('ab-recall-a');
+        new MutationObserver(() => window.__recallShown.push(recall.disabled ? 'empty' : 'stored'))
+            .observe(recall, { attributes: true, attributeFilter: ['disabled'] });
+        __drive.click('#ab-store-a');
+        window.dispatchEvent(new Event('focus'));
+        true;
+    )js");
+
+    ASSERT_TRUE (pumpUntil ([this] { return processor.abSlots.get (0).has_value(); }, kChangeTimeoutMs));
+    const auto before = static_cast<int> (session->evaluate ("window.__calls.filter(c => c.name === 'getPageState').length"));
+    ASSERT_TRUE (session->waitForScript ("window.__calls.filter(c => c.name === 'getPageState').length >= " + juce::String (before + 2), 4000));
+    pumpMessagesFor (100);
+
+    EXPECT_EQ (session->evaluate ("JSON.stringify(window.__recallShown)").toString(), "[\"stored\"]");
+}
