@@ -53,6 +53,19 @@ namespace
         }
     }
 
+    // The engine as set up, prepared and played for a second, timed in turns
+    // against the bare core on the same input.
+    void timeAgainstTheCore (benchmark::State& state, TavroReverb& engine)
+    {
+        engine.prepare (sampleRate, blockSize);
+        play (engine, 1.0, 0.5f);
+
+        juce::Reverb core;
+        std::vector<Contender> contenders { bareCore (core), engineOn (engine, 0.5f) };
+        const auto fastest = fastestRounds (state, contenders);
+        reportRatio (state, "x_core", fastest[1], fastest[0]);
+    }
+
     // The bare core against a second bare core: the measurement's own error,
     // which should read 1.00.
     void BM_BareCore (benchmark::State& state)
@@ -65,15 +78,9 @@ namespace
 
     void BM_EngineDefaults (benchmark::State& state)
     {
-        juce::Reverb core;
         TavroReverb engine;
         applyDefaults (engine);
-        engine.prepare (sampleRate, blockSize);
-        play (engine, 1.0, 0.5f);
-
-        std::vector<Contender> contenders { bareCore (core), engineOn (engine, 0.5f) };
-        const auto fastest = fastestRounds (state, contenders);
-        reportRatio (state, "x_core", fastest[1], fastest[0]);
+        timeAgainstTheCore (state, engine);
     }
 
     // Every stage of the chain running: THE VOID on the hall algorithm with
@@ -81,7 +88,6 @@ namespace
     // the flavour given as the argument.
     void BM_EngineEveryStage (benchmark::State& state)
     {
-        juce::Reverb core;
         TavroReverb engine;
         applyDefaults (engine);
         engine.roomIndex = 12;
@@ -92,12 +98,7 @@ namespace
         engine.targetPreDelay = 1.0f;
         engine.targetDrive = 1.0f;
         engine.garnishIndex = static_cast<int> (state.range (0));
-        engine.prepare (sampleRate, blockSize);
-        play (engine, 1.0, 0.5f);
-
-        std::vector<Contender> contenders { bareCore (core), engineOn (engine, 0.5f) };
-        const auto fastest = fastestRounds (state, contenders);
-        reportRatio (state, "x_core", fastest[1], fastest[0]);
+        timeAgainstTheCore (state, engine);
     }
 
     // Silence long after a loud passage, against the same settings on
