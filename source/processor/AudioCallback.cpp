@@ -153,12 +153,10 @@ namespace tavro
         {
             const auto& row = parameters[i];
 
-            const auto raw = lastGoodValues[i].read (*rawParameterValues[i]);
-
             if (row.engineValue != nullptr)
-                reverb.*row.engineValue = juce::jlimit (row.minimum, row.maximum, raw);
+                reverb.*row.engineValue = juce::jlimit (row.minimum, row.maximum, lastGoodValues[i].read (*rawParameterValues[i]));
             else if (row.engineIndex != nullptr)
-                reverb.*row.engineIndex = choiceIndex (row, raw);
+                reverb.*row.engineIndex = choiceIndex (row, lastGoodValues[i].read (*rawParameterValues[i]));
         }
     }
 
